@@ -1,0 +1,50 @@
+// The temporary-directory fixture.
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace tarnwick::testing {
+
+void TempDirTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    previousWorkingDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+}
+
+void TempDirTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::current_path(previousWorkingDirectory, ignored);
+    // Give back write permission first so that read-only fixtures can be removed.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory, ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(directory, ignored);
+}
+
+std::filesystem::path TempDirTest::writeFile(const std::filesystem::path& relative,
+                                             std::string_view bytes) {
+    const std::filesystem::path path = directory / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::filesystem::path TempDirTest::makeDir(const std::filesystem::path& relative) {
+    const std::filesystem::path path = directory / relative;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::string readFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace tarnwick::testing

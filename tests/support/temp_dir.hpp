@@ -1,0 +1,34 @@
+// A test fixture that runs each test in a fresh temporary directory of its own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::testing {
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The test's own directory; it is also the working directory during the test.
+    const std::filesystem::path& dir() const { return directory; }
+
+    /// Writes bytes to a file below dir(), making its parent directories.
+    std::filesystem::path writeFile(const std::filesystem::path& relative, std::string_view bytes);
+
+    /// Makes a directory (and its parents) below dir().
+    std::filesystem::path makeDir(const std::filesystem::path& relative);
+
+private:
+    std::filesystem::path directory;
+    std::filesystem::path previousWorkingDirectory;
+};
+
+/// The whole content of a file, or an empty text when it cannot be read.
+std::string readFileBytes(const std::filesystem::path& path);
+
+} // namespace tarnwick::testing
