@@ -1,1 +1,64 @@
-// placeholder
+// Forming the command text and splitting it into words.
+#include "app/command_line.hpp"
+
+namespace tarnwick::app {
+
+namespace {
+
+constexpr char blank = ' ';
+constexpr char tab = '\t';
+constexpr char carriageReturn = '\r';
+constexpr char nul = '\0';
+
+constexpr bool isSeparator(char byte) noexcept { return byte == blank || byte == tab; }
+
+} // namespace
+
+Text commandTailFromArguments(int argc, const char* const* argv) {
+    Text tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            tail += blank;
+        }
+        tail += argv[i];
+    }
+    return tail;
+}
+
+Text commandText(std::string_view commandTail) {
+    std::size_t start = 0;
+    while (start < commandTail.size() && commandTail[start] == blank) {
+        ++start;
+    }
+    // The text ends at its terminator, whichever of CR and NUL comes first, never past the tail.
+    std::size_t end = start;
+    while (end < commandTail.size() && commandTail[end] != carriageReturn &&
+           commandTail[end] != nul) {
+        ++end;
+    }
+    return upperCase(commandTail.substr(start, end - start));
+}
+
+void splitCommandLine(std::string_view commandTail, std::int16_t& count, WordTable& words,
+                      const std::int16_t& maximum) {
+    count = 0;
+    bool inWord = false;
+    const Text text = commandText(commandTail);
+    for (const char current : text) {
+        if (isSeparator(current)) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            // A word that has begun is always stored whole: the limits stop only a new word.
+            if (count == maximum || count == WordTable::slotCount) {
+                return;
+            }
+            ++count;
+            inWord = true;
+        }
+        words.slot(count) += current;
+    }
+}
+
+} // namespace tarnwick::app

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds tarnwick and jumps the bundled sample node to the files menu, on a scratch copy.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+bash "$root/scripts/install-deps.sh" build
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$root/build/release" --target tarnwick >/dev/null
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cp -R "$root/sample/node1" "$scratch/node1"
+record="$scratch/node1/NWORK/DOORS.TMP"
+
+echo "Bytes 28-29 of node1/NWORK/DOORS.TMP before: $(od -A n -t x1 -j 28 -N 2 "$record")"
+cd "$scratch"
+"$root/build/release/tarnwick" node1 files
+echo "Exit status: $?"
+echo "Bytes 28-29 after:  $(od -A n -t x1 -j 28 -N 2 "$record")"
+cmp -l "$root/sample/node1/NWORK/DOORS.TMP" "$record" | awk '{printf "changed: byte %d\n", $1 - 1}'

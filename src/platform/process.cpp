@@ -1,0 +1,15 @@
+// Process-level waits.
+#include "platform/process.hpp"
+
+#include <cerrno>
+#include <ctime>
+
+namespace tarnwick::platform {
+
+void pauseBeforeKeyWait() noexcept {
+    timespec remaining{0, 50'000'000};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace tarnwick::platform
