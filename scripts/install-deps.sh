@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tarnwick need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|all]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|fuzz|all]   (default: test)
 set -euo pipefail
 
 need=(cmake ninja-build g++ pkg-config)
 case "${1:-test}" in
   build) ;;
   test) need+=(libgtest-dev libvterm-dev) ;;
+  fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   all) need+=(libgtest-dev libvterm-dev libbenchmark-dev clang libclang-rt-14-dev strace time
               python3 dpkg-dev lintian man-db file) ;;
-  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
 esac
 
 missing=()
