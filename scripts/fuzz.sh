@@ -10,7 +10,7 @@ bash scripts/install-deps.sh fuzz
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_FUZZ=ON \
   -DTARNWICK_STATIC=OFF -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null
-targets=(fuzz_command_line)
+targets=(fuzz_command_line fuzz_dos_path)
 cmake --build "$build" --target "${targets[@]}"
 
 for target in "${targets[@]}"; do

@@ -62,31 +62,56 @@ std::string readAll(int fd) {
     return bytes;
 }
 
+// The program name and the arguments as the NUL-terminated array that posix_spawn takes.
+class CommandLine {
+public:
+    explicit CommandLine(const std::vector<std::string>& arguments) : words(arguments) {
+        words.insert(words.begin(), TARNWICK_BINARY);
+        for (std::string& word : words) {
+            pointers.push_back(word.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    char* const* argv() { return pointers.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
+int spawnTarnwick(pid_t& pid, const posix_spawn_file_actions_t& actions, CommandLine& commandLine) {
+    return posix_spawn(&pid, TARNWICK_BINARY, &actions, nullptr, commandLine.argv(), environ);
+}
+
+RunResult resultOf(int status) {
+    RunResult result;
+    if (WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
 } // namespace
 
 RunResult runTarnwick(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingDirectory, OutputTo outputTo) {
-    std::vector<char*> argv;
-    std::string program = TARNWICK_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(arguments);
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    CommandLine commandLine(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
-    char outputPattern[] = "/tmp/tarnwick-output-XXXXXX";
+    std::string outputPattern =
+        (std::filesystem::temp_directory_path() / "tarnwick-output-XXXXXX").string();
     int outputFile = -1;
     int pipeEnds[2] = {-1, -1};
     switch (outputTo) {
     case OutputTo::File:
-        outputFile = mkstemp(outputPattern);
-        unlink(outputPattern);
+        outputFile = mkstemp(outputPattern.data());
+        unlink(outputPattern.c_str());
         posix_spawn_file_actions_adddup2(&actions, outputFile, 1);
         break;
     case OutputTo::Pipe:
@@ -113,7 +138,7 @@ RunResult runTarnwick(const std::vector<std::string>& arguments,
 
     RunResult result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = spawnTarnwick(pid, actions, commandLine);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeEnds[1] >= 0) {
         close(pipeEnds[1]);
@@ -125,18 +150,38 @@ RunResult runTarnwick(const std::vector<std::string>& arguments,
         result.output = readAll(pipeEnds[0]);
         close(pipeEnds[0]);
     }
-    const int status = waitBounded(pid);
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    const RunResult ended = resultOf(waitBounded(pid));
+    result.exitStatus = ended.exitStatus;
+    result.signal = ended.signal;
     if (outputFile >= 0) {
         lseek(outputFile, 0, SEEK_SET);
         result.output = readAll(outputFile);
         close(outputFile);
     }
     return result;
+}
+
+int startTarnwick(const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workingDirectory) {
+    CommandLine commandLine(arguments);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    pid_t pid = -1;
+    if (spawnTarnwick(pid, actions, commandLine) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+RunResult waitForTarnwick(int pid) {
+    if (pid <= 0) {
+        return {};
+    }
+    return resultOf(waitBounded(pid));
 }
 
 } // namespace tarnwick::testing

@@ -21,4 +21,12 @@ RunResult runTarnwick(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingDirectory,
                       OutputTo outputTo = OutputTo::File);
 
+/// Starts the binary with standard input and output on /dev/null and returns at once; finish
+/// the run with waitForTarnwick. For many runs at the same time.
+int startTarnwick(const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workingDirectory);
+
+/// Waits for a run that startTarnwick began (bounded, as runTarnwick).
+RunResult waitForTarnwick(int pid);
+
 } // namespace tarnwick::testing

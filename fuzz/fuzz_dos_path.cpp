@@ -1,0 +1,97 @@
+// Fuzzes the node path: arbitrary paths are resolved against a small fixed tree and read as the
+// node's record. Each run ends in the record of a file of the tree or in a numbered error, and
+// nothing is created anywhere but an existing NWORK directory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "doorstate/door_state_record.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+std::string recordBytes(char fill) {
+    std::string bytes(300, fill);
+    bytes[28] = fill;
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> listTree(const fs::path& root) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        entries.insert(entry.path().lexically_relative(root).string());
+    }
+    return entries;
+}
+
+// The tree lives in a fresh directory that is also the working directory of the whole run.
+struct Tree {
+    Tree() {
+        std::string pattern = (fs::temp_directory_path() / "tarnwick-fuzz-XXXXXX").string();
+        require(mkdtemp(pattern.data()) != nullptr);
+        root = pattern;
+        fs::current_path(root);
+        writeFile(root / "node1/NWORK/DOORS.TMP", recordBytes('1'));
+        writeFile(root / "Node2/nwork/doors.tmp", recordBytes('2'));
+        writeFile(root / "sub/node1/NWORK/DOORS.TMP", recordBytes('3'));
+        writeFile(root / "twins/Dup/NWORK/DOORS.TMP", recordBytes('4'));
+        writeFile(root / "twins/dup/NWORK/DOORS.TMP", recordBytes('5'));
+        fs::create_directories(root / "empty/NWORK");
+        writeFile(root / "file.txt", "not a directory");
+        entries = listTree(root);
+        for (const char fill : {'1', '2', '3', '4', '5'}) {
+            std::string record = recordBytes(fill).substr(0, 256);
+            records.insert(record);
+        }
+        records.insert(std::string(256, '\0'));
+    }
+    fs::path root;
+    std::set<std::string> entries;
+    std::set<std::string> records;
+};
+
+const std::set<int> pathErrors = {53, 64, 67, 68, 70, 75, 76};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Tree tree;
+    std::string path(reinterpret_cast<const char*>(data), size);
+    path += "\\NWORK\\DOORS.TMP";
+
+    tarnwick::doorstate::DoorStateRecord record;
+    try {
+        tarnwick::doorstate::readDoorStateRecord(path, record);
+        const std::string read(record.bytes.begin(), record.bytes.end());
+        require(tree.records.count(read) == 1);
+    } catch (const tarnwick::ProgramError& error) {
+        require(pathErrors.count(static_cast<int>(error.number)) == 1);
+    }
+
+    // The only thing a read may create is the record of the node whose NWORK has none.
+    std::set<std::string> now = listTree(tree.root);
+    if (now.erase("empty/NWORK/DOORS.TMP") == 1) {
+        require(fs::file_size(tree.root / "empty/NWORK/DOORS.TMP") == 0);
+        fs::remove(tree.root / "empty/NWORK/DOORS.TMP");
+    }
+    require(now == tree.entries);
+    return 0;
+}
