@@ -7,6 +7,7 @@ namespace tarnwick::locations {
 
 // Reading the record: 1000:01xx.
 constexpr StepLocation readResolvePath{0x1000, 0x0100};
+constexpr StepLocation readCreate{0x1000, 0x0108};
 constexpr StepLocation readOpen{0x1000, 0x0110};
 constexpr StepLocation readLockCheck{0x1000, 0x0120};
 constexpr StepLocation readRecord{0x1000, 0x0130};
@@ -14,6 +15,7 @@ constexpr StepLocation readClose{0x1000, 0x0140};
 
 // Writing the record back: 1000:02xx.
 constexpr StepLocation writeResolvePath{0x1000, 0x0200};
+constexpr StepLocation writeCreate{0x1000, 0x0208};
 constexpr StepLocation writeOpen{0x1000, 0x0210};
 constexpr StepLocation writeLockCheck{0x1000, 0x0220};
 constexpr StepLocation writeRecord{0x1000, 0x0230};

@@ -1,0 +1,260 @@
+// DOS paths: the text rules and lexical resolution alone, then the lookup on real directories.
+#include "doorstate/dos_path.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/text.hpp"
+#include "support/raises_error.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::doorstate {
+namespace {
+
+using tarnwick::testing::raisesError;
+namespace fs = std::filesystem;
+
+constexpr StepLocation anyStep{0x1000, 0x0100};
+
+LexicalPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
+    return resolveLexically(parseDosPath(dosPath, anyStep), currentDirectory, anyStep);
+}
+
+TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
+    struct TextCase {
+        const char* dosPath;
+        const char* hostPath;
+        std::size_t knownLength;
+    };
+    const TextCase cases[] = {
+        {"NODE1\\NWORK\\DOORS.TMP", "/srv/bbs/NODE1/NWORK/DOORS.TMP", 8},
+        {"C:NODE1\\NWORK", "/srv/bbs/NODE1/NWORK", 8},
+        {"c:NODE1", "/srv/bbs/NODE1", 8},
+        {"C:\\BBS\\NODE1", "/BBS/NODE1", 0},
+        {"c:/BBS/NODE1", "/BBS/NODE1", 0},
+        {"\\BBS\\NODE1", "/BBS/NODE1", 0},
+        {"/srv/bbs/node1/", "/srv/bbs/node1", 0},
+        {"NODE1\\\\NWORK\\\\\\DOORS.TMP", "/srv/bbs/NODE1/NWORK/DOORS.TMP", 8},
+        {"./NODE1/./NWORK", "/srv/bbs/NODE1/NWORK", 8},
+        {"NODE1\\MISSING\\..\\NWORK", "/srv/bbs/NODE1/NWORK", 8},
+        {"..\\NODE2\\NWORK", "/srv/NODE2/NWORK", 4},
+        {"..\\..", "/", 0},
+        {"C:\\X\\..\\Y\\..", "/", 0},
+        {"C:..\\bbs", "/srv/bbs", 4},
+        {"", "/srv/bbs", 8},
+        {"C:", "/srv/bbs", 8},
+        {"C:\\", "/", 0},
+        {"NWORK.", "/srv/bbs/NWORK", 8},
+        {"NODE1.\\DOORS.", "/srv/bbs/NODE1/DOORS", 8},
+        {"LONGDIRECTORYNAME\\RECORD.DATA", "/srv/bbs/LONGDIRECTORYNAME/RECORD.DATA", 8},
+        {"\x80\xE4\xFF.\xA0 \x7F", "/srv/bbs/\x80\xE4\xFF.\xA0 \x7F", 8},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.dosPath);
+        const LexicalPath lexical = resolveText(c.dosPath, "/srv/bbs");
+        EXPECT_EQ(lexical.hostPath, c.hostPath);
+        EXPECT_EQ(lexical.knownLength, c.knownLength);
+    }
+}
+
+TEST(DosPathTextTest, WorkingDirectoryIsTakenAsTheHostSpellsIt) {
+    EXPECT_EQ(resolveText("NODE1", "/").hostPath, "/NODE1");
+    EXPECT_EQ(resolveText("NODE1", "/srv/a+b;c d[1]/x.y.z/.hidden").hostPath,
+              "/srv/a+b;c d[1]/x.y.z/.hidden/NODE1");
+    EXPECT_EQ(resolveText("..\\NODE1", "/srv/a\\b").hostPath, "/srv/NODE1");
+}
+
+TEST(DosPathTextTest, RejectsWhatNoNameMayHold) {
+    struct BadCase {
+        const char* name;
+        std::string dosPath;
+        int error;
+    };
+    const BadCase cases[] = {
+        {"control character",
+         "NODE1\\A\x01"
+         "B",
+         64},
+        {"unit separator", "NODE1\x1F", 64},
+        {"tab", "NODE1\t\\NWORK", 64},
+        {"carriage return", "NODE1\r", 64},
+        {"NUL byte", std::string("NODE1\0X", 7), 64},
+        {"double quote", "\"NODE1 X\"", 64},
+        {"plus", "A+B", 64},
+        {"comma", "A,B", 64},
+        {"colon after a name", "NODE1:\\X", 64},
+        {"colon without a letter", "1:\\X", 64},
+        {"second colon", "C::X", 64},
+        {"semicolon", "A;B", 64},
+        {"less than", "A<B", 64},
+        {"equals", "A=B", 64},
+        {"greater than", "A>B", 64},
+        {"open bracket", "A[B", 64},
+        {"close bracket", "A]B", 64},
+        {"bar", "NODE1\\A|B", 64},
+        {"star", "NODE*", 64},
+        {"question mark", "NODE?", 64},
+        {"second dot", "NODE1\\A.B.C", 64},
+        {"two dots at the end", "NODE1..", 64},
+        {"leading dot", "NODE1\\.PROFILE", 64},
+        {"three dots", "...", 64},
+        {"dot dot extension", "..X", 64},
+        {"above the root", "C:\\..", 64},
+        {"above the root later", "\\BBS\\..\\..\\NODE1", 64},
+        {"above the root from the working directory", "..\\..\\..\\NODE1", 64},
+        {"drive D", "D:\\NODE1", 68},
+        {"drive d, relative", "d:NODE1", 68},
+        {"drive Z", "Z:", 68},
+        {"drive A", "a:\\", 68},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(raisesError(c.error, [&] { resolveText(c.dosPath, "/srv/bbs"); }));
+    }
+}
+
+TEST(DosPathTextTest, ResolvedPathMayHoldUpTo129Characters) {
+    // "C:" + the working directory + "\DOORS.TMP" (10 characters).
+    for (const std::size_t length : {127U, 128U, 129U, 130U, 131U}) {
+        SCOPED_TRACE(length);
+        const std::string workingDirectory = "/" + std::string(length - 2 - 10 - 1, 'A');
+        const auto resolve = [&] { resolveText("DOORS.TMP", workingDirectory); };
+        if (length <= 129) {
+            EXPECT_NO_THROW(resolve());
+        } else {
+            EXPECT_TRUE(raisesError(64, resolve));
+        }
+    }
+    // Only the resolved form counts: a long text that ".." brings back is fine.
+    const std::string detour = std::string(200, 'X') + "\\..\\DOORS.TMP";
+    EXPECT_EQ(resolveText(detour, "/srv").hostPath, "/srv/DOORS.TMP");
+    EXPECT_TRUE(raisesError(64, [] { resolveText("\\" + std::string(127, 'N'), "/"); }));
+    EXPECT_NO_THROW(resolveText("\\" + std::string(126, 'N'), "/"));
+}
+
+class DosPathTest : public tarnwick::testing::TempDirTest {
+protected:
+    /// The host path relative to the test directory, or the path as found when it is outside.
+    std::string relativeHostPath(const HostFile& file) const {
+        return fs::path(file.path).lexically_relative(fs::canonical(dir())).string();
+    }
+};
+
+TEST_F(DosPathTest, ResolvesEachNameIgnoringCase) {
+    writeFile("node1/nwork/doors.tmp", "x");
+    const HostFile found = findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep);
+    EXPECT_EQ(relativeHostPath(found), "node1/nwork/doors.tmp");
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(found.status.kind, platform::FileKind::Regular);
+
+    makeDir("Node2/nWork");
+    const HostFile missing = findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep);
+    EXPECT_EQ(relativeHostPath(missing), "Node2/nWork/DOORS.TMP");
+    EXPECT_FALSE(missing.exists);
+}
+
+TEST_F(DosPathTest, ExactNameWinsAndCaseOnlyTwinsAreAmbiguous) {
+    makeDir("NODE1/NWORK");
+    makeDir("node1/NWORK");
+    EXPECT_EQ(relativeHostPath(findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep)),
+              "NODE1/NWORK/DOORS.TMP");
+
+    makeDir("Node2/NWORK");
+    makeDir("node2/NWORK");
+    EXPECT_TRUE(raisesError(64, [] { findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep); }));
+
+    writeFile("node3/nwork/doors.tmp", "a");
+    writeFile("node3/nwork/Doors.tmp", "b");
+    EXPECT_TRUE(raisesError(64, [] { findHostFile("NODE3\\NWORK\\DOORS.TMP", anyStep); }));
+    EXPECT_FALSE(fs::exists(dir() / "node3/nwork/DOORS.TMP"));
+}
+
+TEST_F(DosPathTest, ExactEntryWinsEvenAsADanglingLink) {
+    makeDir("NODE1/nwork");
+    fs::create_directory_symlink("gone", dir() / "NODE1/NWORK");
+    EXPECT_TRUE(raisesError(76, [] { findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep); }));
+
+    makeDir("NODE2/NWORK");
+    writeFile("NODE2/NWORK/doors.tmp", "x");
+    fs::create_symlink("gone", dir() / "NODE2/NWORK/DOORS.TMP");
+    const HostFile dangling = findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep);
+    EXPECT_EQ(relativeHostPath(dangling), "NODE2/NWORK/DOORS.TMP");
+    EXPECT_TRUE(dangling.exists);
+    EXPECT_EQ(dangling.status.errorCode, ENOENT);
+}
+
+TEST_F(DosPathTest, MissingOrNonDirectoryOnThePathIsPathNotFound) {
+    makeDir("NODE1");
+    writeFile("NODE2/NWORK", "a file");
+    const char* const paths[] = {"NODE1\\NWORK\\DOORS.TMP", "NONODE\\NWORK\\DOORS.TMP",
+                                 "NODE2\\NWORK\\DOORS.TMP", "NODE2\\nwork\\DOORS.TMP"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(raisesError(76, [&] { findHostFile(path, anyStep); }));
+    }
+}
+
+TEST_F(DosPathTest, AbsoluteHostPathsWorkUpperCasedAndWithForwardSlashes) {
+    writeFile("node1/NWORK/DOORS.TMP", "x");
+    const std::string base = fs::canonical(dir()).string();
+    const std::string paths[] = {
+        base + "/node1/NWORK/DOORS.TMP",
+        upperCase(base) + "/NODE1/NWORK/DOORS.TMP",
+        "C:" + upperCase(base) + "//NODE1///NWORK/DOORS.TMP",
+        "c:" + base + "\\node1\\.\\x\\..\\NWORK\\DOORS.TMP",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const HostFile found = findHostFile(path, anyStep);
+        EXPECT_EQ(found.path, base + "/node1/NWORK/DOORS.TMP");
+        EXPECT_TRUE(found.exists);
+    }
+}
+
+TEST_F(DosPathTest, RelativePathsStartAtTheWorkingDirectory) {
+    writeFile("bbs/node1/NWORK/DOORS.TMP", "x");
+    makeDir("bbs/node2");
+    fs::current_path(dir() / "bbs/node2");
+    const char* const paths[] = {"..\\NODE1\\NWORK\\DOORS.TMP", "C:..\\NODE1\\NWORK\\DOORS.TMP",
+                                 ".\\..\\NODE1\\NWORK\\\\DOORS.TMP",
+                                 "..\\..\\BBS\\NODE1\\NWORK\\DOORS.TMP"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(relativeHostPath(findHostFile(path, anyStep)), "bbs/node1/NWORK/DOORS.TMP");
+    }
+}
+
+TEST_F(DosPathTest, LengthLimitCountsTheWorkingDirectory) {
+    // "C:" + the working directory + "\NODE1\NWORK\DOORS.TMP" (22 characters) is 129 or 130.
+    const std::string base = fs::canonical(dir()).string();
+    ASSERT_LT(base.size() + 1, 129U - 2 - 22) << "temporary directory too long for this test";
+    const std::size_t padding = 129 - 2 - 22 - base.size() - 1;
+    for (const std::size_t extra : {0U, 1U}) {
+        SCOPED_TRACE(extra);
+        const std::string name(padding + extra, 'a');
+        writeFile(name + "/NODE1/NWORK/DOORS.TMP", "x");
+        fs::current_path(dir() / name);
+        const auto find = [] { findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep); };
+        if (extra == 0) {
+            EXPECT_NO_THROW(find());
+        } else {
+            EXPECT_TRUE(raisesError(64, find));
+        }
+        fs::current_path(dir());
+    }
+}
+
+TEST_F(DosPathTest, RemovedWorkingDirectoryIsDeviceUnavailable) {
+    makeDir("gone");
+    fs::current_path(dir() / "gone");
+    fs::remove(dir() / "gone");
+    EXPECT_TRUE(raisesError(68, [] { findHostFile("NWORK\\DOORS.TMP", anyStep); }));
+    EXPECT_TRUE(raisesError(
+        76, [&] { findHostFile(fs::canonical(dir()).string() + "\\GONE\\X", anyStep); }));
+}
+
+} // namespace
+} // namespace tarnwick::doorstate
