@@ -79,6 +79,8 @@ public:
         EXPECT_EQ(pipe(release), 0);
         pid = fork();
         if (pid == 0) {
+            close(ready[0]);
+            close(release[1]);
             const int fd = open(path.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
             struct flock lock{};
             lock.l_type = type;
@@ -92,6 +94,7 @@ public:
             _exit(0);
         }
         close(ready[1]);
+        close(release[0]);
         char taken = 'n';
         EXPECT_EQ(read(ready[0], &taken, 1), 1);
         EXPECT_EQ(taken, 'y');

@@ -97,7 +97,7 @@ TEST_F(JumpTest, FromNameComesFromTheRecordedCode) {
         {0, 5, ""} /* 1280 */, {0xFF, 0xFF, ""} /* -1 */, {5, 0x80, ""},
     };
     for (const CodeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.low) << " " << int(c.high));
+        SCOPED_TRACE(::testing::Message() << int(c.low) << " " << int(c.high));
         const std::string before = recordWithCode(c.low, c.high);
         writeFile("node1/NWORK/DOORS.TMP", before);
         const RunResult result = run({"node1", "message"});

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Benchmarks the redirected jump against its floor (the bare file system calls), the shell and
+# Python scripts a sysop would write instead, and /bin/true; counts its system calls, measures
+# its peak memory and times the case-blind name lookup in large directories.
+# Usage: bench/run.sh [--quick]   (--quick: tiny counts, to check that the benchmark works)
+# Exits 0 whether or not the targets are met; non-zero only when the benchmark itself breaks.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+case "${1:-}" in
+  "") quick=0 runs=200 samples=15 shRuns=50 pyRuns=20 lookupRuns=20 lookupSamples=11 ;;
+  --quick) quick=1 runs=5 samples=3 shRuns=2 pyRuns=1 lookupRuns=1 lookupSamples=3 ;;
+  *) echo "usage: bench/run.sh [--quick]" >&2; exit 2 ;;
+esac
+
+fail() { echo "bench/run.sh: $*" >&2; exit 1; }
+
+# ---- build: the static release binary, the floor and the timing driver ----------------------
+bash "$root/scripts/install-deps.sh" all
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --target tarnwick >/dev/null)
+tarnwick="$root/build/release/tarnwick"
+out="$root/build/bench"
+mkdir -p "$out"
+cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt")"
+[ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
+"$cc" -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
+"$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
+# The system's Python, not a version manager's wrapper script that would be timed with it.
+python=/usr/bin/python3
+[ -x "$python" ] || python="$(command -v python3)" || fail "python3 is missing"
+linkage="$(file -b "$tarnwick" | grep -o 'statically linked\|dynamically linked' || echo '?')"
+
+# ---- the scratch node: tmpfs when there is one, since fdatasync on a disk makes runs noisy ------
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+  base=/dev/shm
+  where="tmpfs (/dev/shm)"
+else
+  base="$out"
+  where="$(stat -f -c %T "$out") under build/bench (no tmpfs at /dev/shm: fdatasync hits the disk)"
+fi
+scratch="$(mktemp -d "$base/tarnwick-bench.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+# setCode FILE LOW: bytes 28-29 of FILE become LOW 00.
+setCode() {
+  printf "\\$(printf %03o "$2")\\000" | dd of="$1" bs=1 seek=28 count=2 conv=notrunc status=none
+}
+
+# A 1000-byte DOORS.TMP: record 1 of the sample node (menu code 4, the main menu), then filler.
+head -c 1000 /dev/zero | tr '\0' R >record.start
+dd if="$root/sample/node1/NWORK/DOORS.TMP" of=record.start bs=256 count=1 conv=notrunc status=none
+setCode record.start 4
+cp record.start record.files
+setCode record.files 5
+mkdir -p NODE1/NWORK
+cp record.start NODE1/NWORK/DOORS.TMP
+
+# checkJump RECORD COMMAND...: COMMAND must jump RECORD from the main menu to the files menu,
+# touching no other byte, and exit 0.
+checkJump() {
+  local record="$1"
+  shift
+  setCode "$record" 4
+  "$@" </dev/null >"$out/check.out" 2>&1 || fail "'$*' failed: $(head -c 300 "$out/check.out")"
+  cmp -s "$record" record.files ||
+    fail "'$*' did not make the jump (bytes 28-29: $(od -A n -t x1 -j 28 -N 2 "$record"))"
+}
+checkJump NODE1/NWORK/DOORS.TMP "$tarnwick" NODE1 FILES
+checkJump NODE1/NWORK/DOORS.TMP "$out/floor" NODE1
+checkJump NODE1/NWORK/DOORS.TMP /bin/sh "$root/bench/jump.sh" NODE1 FILES
+checkJump NODE1/NWORK/DOORS.TMP "$python" "$root/bench/jump.py" NODE1 FILES
+
+echo "Timing $samples samples of $runs runs per program ($shRuns for jump.sh, $pyRuns for" \
+  "jump.py), node in $where ..." >&2
+"$out/runner" "$runs" "$samples" \
+  tarnwick "$tarnwick" NODE1 FILES ::: \
+  floor "$out/floor" NODE1 ::: \
+  -n "$shRuns" jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
+  -n "$pyRuns" jump.py "$python" "$root/bench/jump.py" NODE1 FILES ::: \
+  true /bin/true >"$out/jump-times.txt"
+
+# ---- system calls and peak memory of one redirected jump --------------------------------------
+strace -f -c -o "$out/strace-count-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
+strace -f -c -o "$out/strace-count-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
+strace -f -o "$out/strace-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
+strace -f -o "$out/strace-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
+totalCalls() { awk '$NF == "total" { print $4 }' "$1"; }
+callsTarnwick="$(totalCalls "$out/strace-count-tarnwick.txt")"
+callsFloor="$(totalCalls "$out/strace-count-floor.txt")"
+[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] || fail "no total in the strace -c output"
+# Per call name: how many more the jump makes than the floor.
+extraCalls="$(awk '
+  FNR == 1 { file++ }
+  $1 ~ /^[0-9.]+$/ && $NF != "total" { calls[file, $NF] = $4; names[$NF] = 1 }
+  END {
+    for (name in names) {
+      extra = calls[1, name] - calls[2, name]
+      if (extra != 0) { printf "%s %+d\n", name, extra }
+    }
+  }' "$out/strace-count-tarnwick.txt" "$out/strace-count-floor.txt" | sort | paste -sd, |
+  sed 's/,/, /g')"
+
+peakRss() {
+  /usr/bin/time -v -o "$out/time.txt" "$@" </dev/null >/dev/null
+  awk -F': ' '/Maximum resident set size/ { print $2 }' "$out/time.txt"
+}
+rssTarnwick="$(peakRss "$tarnwick" NODE1 FILES)"
+rssFloor="$(peakRss "$out/floor" NODE1)"
+
+# ---- the case-blind lookup: node names only in other letter case in a crowded directory --------
+# The command line arrives upper-cased, so BIGn/NODE2 is found as BIGn/node2/nwork/doors.tmp by
+# scanning BIGn; BIGn/NODE1/NWORK/DOORS.TMP exists as given and must cost no scan at all.
+lookupSizes=(10000 100000)
+for entries in "${lookupSizes[@]}"; do
+  mkdir "BIG$entries"
+  (cd "BIG$entries" && seq -f 'entry%06.0f' 1 "$((entries - 2))" | xargs touch)
+  mkdir -p "BIG$entries/NODE1/NWORK" "BIG$entries/node2/nwork"
+  cp record.start "BIG$entries/NODE1/NWORK/DOORS.TMP"
+  cp record.start "BIG$entries/node2/nwork/doors.tmp"
+  checkJump "BIG$entries/NODE1/NWORK/DOORS.TMP" "$tarnwick" "BIG$entries/NODE1" FILES
+  checkJump "BIG$entries/node2/nwork/doors.tmp" "$tarnwick" "BIG$entries/NODE2" FILES
+done
+getdentsCalls() {
+  strace -f -e trace=getdents64 -o "$out/strace-getdents.txt" "$tarnwick" "$1" FILES \
+    </dev/null >/dev/null
+  grep -c 'getdents64(' "$out/strace-getdents.txt" || true
+}
+declare -A getdents
+for entries in "${lookupSizes[@]}"; do
+  getdents[exact$entries]="$(getdentsCalls "BIG$entries/NODE1")"
+  getdents[other$entries]="$(getdentsCalls "BIG$entries/NODE2")"
+done
+
+echo "Timing the lookup: $lookupRuns runs x $lookupSamples samples ..." >&2
+"$out/runner" "$lookupRuns" "$lookupSamples" \
+  exact10000 "$tarnwick" BIG10000/NODE1 FILES ::: \
+  other10000 "$tarnwick" BIG10000/NODE2 FILES ::: \
+  exact100000 "$tarnwick" BIG100000/NODE1 FILES ::: \
+  other100000 "$tarnwick" BIG100000/NODE2 FILES >"$out/lookup-times.txt"
+
+# ---- the report ---------------------------------------------------------------------------------
+median() { awk -v label="$2" '$1 == "median" && $2 == label { print $3 }' "$1"; }
+ratio() { awk -v a="$2" -v b="$3" '$1 == "ratio" && $2 == a && $3 == b { print $4 }' "$1"; }
+duration() {
+  awk -v ns="$1" 'BEGIN {
+    if (ns >= 1e6) { printf "%.2f ms", ns / 1e6 } else { printf "%.1f µs", ns / 1e3 } }'
+}
+times() { awk -v r="$1" 'BEGIN { printf "%.2f x", r }'; }
+verdict() { if awk "BEGIN { exit !($1) }"; then echo pass; else echo "**fail**"; fi; }
+row() { local line="|" cell; for cell in "$@"; do line+=" $cell |"; done; echo "$line"; }
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+jumps="$out/jump-times.txt"
+lookups="$out/lookup-times.txt"
+rFloor="$(ratio "$jumps" tarnwick floor)"
+rTrue="$(ratio "$jumps" tarnwick true)"
+# The growth of the scan from 10,000 to 100,000 entries: the time that the other-case lookup
+# adds to the exact one. Linear is about 10 x; a scan that is quadratic would be near 100 x.
+growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups" exact10000)" \
+  -v o2="$(median "$lookups" other100000)" -v e2="$(median "$lookups" exact100000)" \
+  'BEGIN { d = o1 - e1; print (d > 0 ? (o2 - e2) / d : 0) }')"
+
+{
+  echo "## Tarnwick benchmark"
+  echo
+  echo "- $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm), $(nproc) CPUs:" \
+    "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+  echo "- tarnwick: build/release, $linkage, $("$cc" --version | head -n 1);" \
+    "floor: bench/floor.c, -O2 -static; $("$python" --version) ($python)"
+  echo "- node directory: $where; the commands run there with the relative node path NODE1"
+  echo "  (an absolute path would arrive upper-cased and be looked up without case)"
+  echo "- $samples samples, programs taking turns; per sample $runs runs ($shRuns of jump.sh," \
+    "$pyRuns of jump.py); a ratio is the median over the samples i of (sample i / other's sample i)"
+  if [ "$quick" -eq 1 ]; then
+    echo "- **--quick**: the counts are far too small for the numbers to mean anything;"
+    echo "  this run only shows that the benchmark works"
+  fi
+  echo
+  row "what" "median" "ratio" "target" "result"
+  row "---" "---" "---" "---" "---"
+  row "redirected jump: \`tarnwick NODE1 FILES >/dev/null\`" \
+    "$(duration "$(median "$jumps" tarnwick)")" \
+    "$(times "$rFloor") floor" "<= 1.15 x floor" "$(verdict "$rFloor <= 1.15")"
+  row "the same jump against \`/bin/true\`" "$(duration "$(median "$jumps" tarnwick)")" \
+    "$(times "$rTrue") /bin/true" "<= 1.0 x /bin/true" "$(verdict "$rTrue <= 1.0")"
+  row "floor: bench/floor.c, the same file calls only" "$(duration "$(median "$jumps" floor)")" \
+    "1.00 x floor" "" ""
+  for label in jump.sh jump.py true; do
+    case "$label" in
+      jump.sh) what="bench/jump.sh: od, printf and dd" ;;
+      jump.py) what="bench/jump.py: Python" ;;
+      true) what="\`/bin/true\`" ;;
+    esac
+    row "$what" "$(duration "$(median "$jumps" "$label")")" \
+      "$(times "$(ratio "$jumps" "$label" floor)") floor" "" ""
+  done
+  row "system calls of one redirected jump (strace -f -c)" "$callsTarnwick" "floor: $callsFloor" \
+    "<= floor + 10 ($((callsFloor + 10)))" "$(verdict "$callsTarnwick <= $callsFloor + 10")"
+  row "peak resident memory of the jump" "$rssTarnwick KiB" "floor: $rssFloor KiB" "<= 1024 KiB" \
+    "$(verdict "$rssTarnwick <= 1024")"
+  for entries in "${lookupSizes[@]}"; do
+    exact="exact$entries"
+    other="other$entries"
+    if [ "$entries" = 10000 ]; then
+      row "lookup, exact names, $(grouped "$entries") entries (getdents64: ${getdents[$exact]})" \
+        "$(duration "$(median "$lookups" "$exact")")" "" "no getdents64" \
+        "$(verdict "${getdents[$exact]} == 0")"
+    else
+      flat="$(ratio "$lookups" "$exact" exact10000)"
+      row "lookup, exact names, $(grouped "$entries") entries (getdents64: ${getdents[$exact]})" \
+        "$(duration "$(median "$lookups" "$exact")")" "$(times "$flat") exact at 10,000" \
+        "no getdents64, no growth (<= 1.5 x)" \
+        "$(verdict "${getdents[$exact]} == 0 && $flat <= 1.5")"
+    fi
+    what="lookup, names in other case, $(grouped "$entries") entries"
+    row "$what (getdents64: ${getdents[$other]})" "$(duration "$(median "$lookups" "$other")")" \
+      "$(times "$(ratio "$lookups" "$other" "$exact")") exact" \
+      "scans only here" "$(verdict "${getdents[$other]} > 0")"
+  done
+  row "lookup growth, 10,000 to 100,000 entries (time added to the exact lookup)" "" \
+    "$(times "$growth")" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
+  echo
+  echo "System calls that the jump makes beyond the floor's (name: difference): ${extraCalls:-none}"
+  echo
+  echo "The jump's system calls (strace -f):"
+  echo
+  echo '```'
+  cat "$out/strace-tarnwick.txt"
+  echo '```'
+  echo
+  echo "The floor's system calls (strace -f):"
+  echo
+  echo '```'
+  cat "$out/strace-floor.txt"
+  echo '```'
+} | tee "$out/results.md"
+echo >&2
+echo "Samples and traces: build/bench/ (results.md, jump-times.txt, lookup-times.txt," \
+  "strace-*.txt)" >&2

@@ -1,0 +1,98 @@
+# Install rules (the binary, its compressed man page, the copyright and changelog) and the Debian
+# package that `cpack -G DEB` builds from them.
+include(GNUInstallDirs)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(tarnwick_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+# Every version that is packaged needs its own changelog entry and man page header, by hand.
+file(STRINGS ${tarnwick_packaging_dir}/changelog tarnwick_changelog_head LIMIT_COUNT 1)
+if(NOT tarnwick_changelog_head MATCHES "^tarnwick \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with '${tarnwick_changelog_head}', "
+                      "not with an entry for version ${PROJECT_VERSION}")
+endif()
+file(STRINGS ${tarnwick_packaging_dir}/tarnwick.1 tarnwick_man_header REGEX "^\\.TH ")
+if(NOT tarnwick_man_header MATCHES " \"tarnwick ${PROJECT_VERSION}\" ")
+  message(FATAL_ERROR "packaging/tarnwick.1 has '${tarnwick_man_header}', "
+                      "not the version ${PROJECT_VERSION}")
+endif()
+
+# Debian policy wants manual pages and changelogs compressed with gzip -9n (no name, no time stamp).
+find_program(TARNWICK_GZIP gzip REQUIRED)
+set(tarnwick_gzipped "")
+foreach(tarnwick_source tarnwick.1 changelog)
+  set(tarnwick_gz ${PROJECT_BINARY_DIR}/packaging/${tarnwick_source}.gz)
+  add_custom_command(
+    OUTPUT ${tarnwick_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND ${CMAKE_COMMAND} -E copy ${tarnwick_packaging_dir}/${tarnwick_source}
+            ${PROJECT_BINARY_DIR}/packaging/${tarnwick_source}
+    COMMAND ${TARNWICK_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/${tarnwick_source}
+    DEPENDS ${tarnwick_packaging_dir}/${tarnwick_source}
+    COMMENT "Compressing packaging/${tarnwick_source}"
+    VERBATIM)
+  list(APPEND tarnwick_gzipped ${tarnwick_gz})
+endforeach()
+add_custom_target(tarnwick_package_docs ALL DEPENDS ${tarnwick_gzipped})
+
+install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${tarnwick_packaging_dir}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Lintian's overrides: the static binary's own only when it is static.
+set(tarnwick_overrides_sources ${tarnwick_packaging_dir}/tarnwick.lintian-overrides)
+if(TARNWICK_STATIC)
+  list(APPEND tarnwick_overrides_sources
+       ${tarnwick_packaging_dir}/tarnwick-static.lintian-overrides)
+endif()
+set(tarnwick_overrides "")
+foreach(tarnwick_source ${tarnwick_overrides_sources})
+  file(READ ${tarnwick_source} tarnwick_overrides_part)
+  string(APPEND tarnwick_overrides "${tarnwick_overrides_part}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tarnwick_overrides_sources}
+             ${tarnwick_packaging_dir}/changelog ${tarnwick_packaging_dir}/tarnwick.1)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/tarnwick.lintian-overrides
+     CONTENT "${tarnwick_overrides}" @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarnwick)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnwick)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Tarnwick developers <tarnwick@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "move a BBS node's caller to another menu")
+# The long description, in lines of under 80 characters as Debian wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "On a multi-node bulletin-board host every node keeps the menu that its caller"
+  "is in as a menu code in the node's door-state file, NWORK/DOORS.TMP. Tarnwick"
+  "rewrites that code so that the host sends the caller on one node to another"
+  "menu: doors, logon, main, files, message or sysop, named on its command line"
+  "with the node's directory."
+  ""
+  "It reads and rewrites only the first 256-byte record of the file, in place,"
+  "syncs it to disk before it reports the jump, and leaves every other byte"
+  "alone. The report is drawn in colour on a terminal and written as plain"
+  "code page 437 bytes with CR LF line ends when the output is redirected, as"
+  "bulletin-board hosts expect from a door.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
+# The architecture comes from `dpkg --print-architecture`, CPack's default.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A static binary depends on nothing; a dynamic one on what dpkg-shlibdeps finds.
+if(TARNWICK_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

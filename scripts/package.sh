@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the static release binary and the Debian package, checks both, and tries the package:
+# install with dpkg, read the man page, run the program, remove the package again.
+# Usage: scripts/package.sh   (as root or with sudo: it installs and removes the package)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/release"
+
+fail() { echo "scripts/package.sh: $*" >&2; exit 1; }
+step() { printf '\n== %s\n' "$*"; }
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+bash "$root/scripts/install-deps.sh" all
+
+step "The man page lists every failure address and message"
+man="$root/packaging/tarnwick.1"
+addresses="$(grep -o '0x[0-9A-Fa-f]\{4\}, 0x[0-9A-Fa-f]\{4\}' "$root/src/common/step_locations.hpp" |
+  sed 's/0x\(....\), 0x\(....\)/\1:\2/' | tr a-f A-F)"
+[ -n "$addresses" ] || fail "no step locations found in src/common/step_locations.hpp"
+printf '%s\n' "$addresses" | while read -r address; do
+  grep -q "^$address	" "$man" || fail "packaging/tarnwick.1 has no line for address $address"
+done
+messages="$(sed -n 's/^ *{ErrorNumber::[A-Za-z]*, "\(.*\)"},$/\1/p' "$root/src/common/error.cpp")"
+[ -n "$messages" ] || fail "no message table found in src/common/error.cpp"
+printf '%s\n' "$messages" | while read -r message; do
+  grep -qF "$message" "$man" || fail "packaging/tarnwick.1 does not mention \"$message\""
+done
+groff -man -t -Tutf8 -ww -z "$man"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" >/dev/null
+
+step "Release build"
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)
+file "$build/tarnwick"
+
+step "cmake --install into a temporary prefix"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for installed in bin/tarnwick share/man/man1/tarnwick.1.gz share/doc/tarnwick/copyright; do
+  [ -f "$prefix/$installed" ] || fail "cmake --install made no $installed"
+done
+[ -x "$prefix/bin/tarnwick" ] || fail "bin/tarnwick is not executable"
+gzip -t "$prefix/share/man/man1/tarnwick.1.gz"
+(cd "$prefix" && find . -type f | sort)
+
+step "Debian package"
+rm -f "$build"/tarnwick_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/tarnwick_*.deb)
+[ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single tarnwick_*.deb"
+deb="${debs[0]}"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+if dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep -q .; then
+  fail "files in the package not owned by root:root"
+fi
+
+step "lintian"
+# --fail-on error: warnings are listed but do not stop the script.
+lintian --fail-on error --display-info "$deb"
+
+step "dpkg -i, man tarnwick, tarnwick, dpkg -r"
+if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
+  fail "tarnwick is installed already; this script only tries a package it installs itself"
+fi
+removePackage() { "${sudo[@]}" dpkg -r tarnwick >/dev/null || true; rm -rf "$prefix"; }
+trap removePackage EXIT
+"${sudo[@]}" dpkg -i "$deb" </dev/null
+man -P cat tarnwick </dev/null | head
+usage="$(tarnwick </dev/null)" || fail "tarnwick without arguments ended with status $?"
+printf '%s\n' "$usage" | tr -d '\r'
+printf '%s' "$usage" | grep -q 'TARNWICK path  menu' || fail "tarnwick showed no usage screen"
+"${sudo[@]}" dpkg -r tarnwick </dev/null
+trap 'rm -rf "$prefix"' EXIT
+[ ! -e /usr/bin/tarnwick ] || fail "/usr/bin/tarnwick is still there after dpkg -r"
+
+step "Package checked: $(basename "$deb")"

@@ -1,0 +1,962 @@
+// Acceptance cases for the whole program: the real binary on real node directories, its
+// redirected output compared byte for byte, and the failure report on a real terminal.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include "run_binary.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view versionLine = "Tarnwick Version 1.0 by Brisleth";
+constexpr std::string_view titleLine = "Brisleth's Tarnwick";
+constexpr std::string_view noticeLine =
+    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
+
+std::string crlf(std::string_view line) {
+    return std::string(line) + "\r\n";
+}
+
+std::string banner() {
+    return crlf(versionLine) + crlf(titleLine) + crlf(noticeLine);
+}
+
+std::string usageScreen() {
+    return "\r\n" + banner() + "\r\n" + crlf("Usage: TARNWICK path  menu") + "\r\n" +
+           crlf("Where path is the path to your node's main directory.") +
+           crlf("And menu is the menu to wish to jump to.");
+}
+
+std::string jumpReport(std::string_view fromName, std::string_view toName) {
+    return banner() + "Jumping from " + std::string(fromName) + " to " + std::string(toName) +
+           ".\r\n";
+}
+
+std::string unknownKeywordReport(std::string_view printedAfterError) {
+    return banner() + "Error: " + std::string(printedAfterError);
+}
+
+// A record whose bytes all differ from their neighbours, with the menu code bytes given.
+std::string patternBytes(std::size_t size, std::uint8_t codeLow = 4, std::uint8_t codeHigh = 0) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    }
+    if (size > 28) {
+        bytes[28] = static_cast<char>(codeLow);
+    }
+    if (size > 29) {
+        bytes[29] = static_cast<char>(codeHigh);
+    }
+    return bytes;
+}
+
+// What the file must hold after a jump: record 1 padded to 256 bytes, the new code at 28-29.
+std::string afterJump(std::string before, std::uint8_t newCode) {
+    if (before.size() < 256) {
+        before.resize(256, '\0');
+    }
+    before[28] = static_cast<char>(newCode);
+    before[29] = '\0';
+    return before;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string repeated(std::string_view piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Checks the one-line failure report after the banner; hands back the XXXX:XXXX location.
+::testing::AssertionResult isFailureReport(const RunResult& result, std::string_view message,
+                                           std::string* location = nullptr) {
+    if (result.exitStatus != 255) {
+        return ::testing::AssertionFailure()
+               << "exit status " << result.exitStatus << " (signal " << result.signal
+               << "), output: " << ::testing::PrintToString(result.output);
+    }
+    const std::string expectedStart =
+        banner() + "\r\n" + std::string(message) + " in module TARNWICK at address ";
+    const std::regex form(R"(^[0-9A-F]{4}:[0-9A-F]{4}\r\n$)");
+    if (result.output.rfind(expectedStart, 0) != 0 ||
+        !std::regex_match(result.output.substr(expectedStart.size()), form)) {
+        return ::testing::AssertionFailure()
+               << "output " << ::testing::PrintToString(result.output) << " is not the report "
+               << ::testing::PrintToString(expectedStart) << "XXXX:XXXX\\r\\n";
+    }
+    if (location != nullptr) {
+        *location = result.output.substr(expectedStart.size(), 9);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Holds a byte-range lock on a file from this process, as another program on the host would.
+class HeldLock {
+public:
+    HeldLock(const fs::path& path, short type, off_t start, off_t length)
+        : fd(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        held = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldLock() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool isHeld() const { return held; }
+
+private:
+    int fd;
+    bool held = false;
+};
+
+class AcceptanceTest : public TempDirTest {
+protected:
+    static RunResult run(const std::vector<std::string>& arguments,
+                         OutputTo outputTo = OutputTo::File) {
+        return runTarnwick(arguments, fs::current_path(), outputTo);
+    }
+
+    // A node directory with its door-state file; returns the file's path.
+    fs::path makeNode(const std::string& node, std::string_view record) {
+        return writeFile(fs::path(node) / "NWORK" / "DOORS.TMP", record);
+    }
+
+    // The working directory as the program sees it, in host form and in DOS form.
+    static std::string hostCwd() { return fs::current_path().string(); }
+    static std::string dosCwd() { return "C:" + replaceAll(hostCwd(), "/", "\\"); }
+};
+
+TEST_F(AcceptanceTest, TypicalRunJumpsAndReportsOnFileAndPipeAlike) {
+    const std::string before = patternBytes(256, 4);
+    const fs::path doors = makeNode("NODE1", before);
+
+    const RunResult toFile = run({"node1", "files"});
+    EXPECT_EQ(0, toFile.exitStatus);
+    EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), toFile.output);
+    EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+
+    writeFile("NODE1/NWORK/DOORS.TMP", before);
+    const RunResult toPipe = run({"node1", "files"}, OutputTo::Pipe);
+    EXPECT_EQ(0, toPipe.exitStatus);
+    EXPECT_EQ(toFile.output, toPipe.output);
+    EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+}
+
+TEST_F(AcceptanceTest, EveryMenuWordInAnyLetterCaseSetsItsCode) {
+    struct MenuCase {
+        const char* word;
+        std::uint8_t code;
+        const char* toName;
+    };
+    const MenuCase menuCases[] = {
+        {"doors", 0, "Doors Menu"},     {"DOORS", 0, "Doors Menu"},
+        {"dOoRs", 0, "Doors Menu"},     {"logon", 3, "Logon"},
+        {"LogOn", 3, "Logon"},          {"main", 4, "Main Menu"},
+        {"Main", 4, "Main Menu"},       {"MAIN", 4, "Main Menu"},
+        {"files", 5, "Files Menu"},     {"fILES", 5, "Files Menu"},
+        {"message", 6, "Message Menu"}, {"Message", 6, "Message Menu"},
+        {"MESSAGE", 6, "Message Menu"}, {"sysop", 7, "Sysop Menu"},
+        {"SysOp", 7, "Sysop Menu"},     {"SYSOP", 7, "Sysop Menu"},
+    };
+    const std::string before = patternBytes(256, 3);
+    for (const MenuCase& c : menuCases) {
+        SCOPED_TRACE(c.word);
+        const fs::path doors = makeNode("NODE1", before);
+        const RunResult result = run({"node1", c.word});
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(jumpReport("Logon", c.toName), result.output);
+        EXPECT_EQ(afterJump(before, c.code), readFileBytes(doors));
+    }
+}
+
+TEST_F(AcceptanceTest, FromNameFollowsTheRecordedCode) {
+    struct FromCase {
+        const char* label;
+        std::uint8_t low;
+        std::uint8_t high;
+        const char* fromName;
+    };
+    const FromCase fromCases[] = {
+        {"code 0", 0x00, 0x00, "Doors Menu"},
+        {"code 3", 0x03, 0x00, "Logon"},
+        {"code 4", 0x04, 0x00, "Main Menu"},
+        {"code 5", 0x05, 0x00, "Files Menu"},
+        {"code 6 is spelt with one s", 0x06, 0x00, "Mesage Menu"},
+        {"code 7", 0x07, 0x00, "Sysop Menu"},
+        {"code 1 has no name", 0x01, 0x00, ""},
+        {"code 2 has no name", 0x02, 0x00, ""},
+        {"code 8 has no name", 0x08, 0x00, ""},
+        {"high byte counts: 1280", 0x00, 0x05, ""},
+        {"high byte counts: 262", 0x06, 0x01, ""},
+        {"minus one", 0xFF, 0xFF, ""},
+        {"most negative", 0x00, 0x80, ""},
+    };
+    for (const FromCase& c : fromCases) {
+        SCOPED_TRACE(c.label);
+        const std::string before = patternBytes(256, c.low, c.high);
+        const fs::path doors = makeNode("NODE1", before);
+        const RunResult result = run({"node1", "message"});
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(jumpReport(c.fromName, "Message Menu"), result.output);
+        EXPECT_EQ(afterJump(before, 6), readFileBytes(doors));
+    }
+}
+
+TEST_F(AcceptanceTest, JumpToTheRecordedMenuStillRewritesTheRecord) {
+    const std::string before = patternBytes(256, 5);
+    const fs::path doors = makeNode("NODE1", before);
+    const auto longAgo = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() -
+                                                                  std::chrono::hours(24 * 365));
+    fs::last_write_time(doors, longAgo);
+
+    const RunResult result = run({"node1", "files"});
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(jumpReport("Files Menu", "Files Menu"), result.output);
+    EXPECT_EQ(before, readFileBytes(doors));
+    EXPECT_GT(fs::last_write_time(doors), longAgo) << "the record was not written";
+}
+
+TEST_F(AcceptanceTest, CommandLineWordsAreSplitAtBlanksAndTabsOnly) {
+    struct SplitCase {
+        const char* label;
+        std::vector<std::string> arguments;
+    };
+    const SplitCase splitCases[] = {
+        {"two plain words", {"node1", "files"}},
+        {"blanks and tabs around and between", {"  node1\t", "\t files  "}},
+        {"both words in one argument", {"node1 \t files"}},
+        {"a leading tab separates", {"\tnode1", "files"}},
+        {"words after the second are ignored", {"node1", "files", "sysop", "x", "y", "z", "w"}},
+        {"a carriage return ends the command line", {"node1", "files\rsysop"}},
+    };
+    const std::string before = patternBytes(256, 4);
+    for (const SplitCase& c : splitCases) {
+        SCOPED_TRACE(c.label);
+        const fs::path doors = makeNode("NODE1", before);
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
+        EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+    }
+}
+
+TEST_F(AcceptanceTest, MissingWordShowsUsageScreenAndTouchesNoFile) {
+    struct UsageCase {
+        const char* label;
+        std::vector<std::string> arguments;
+    };
+    const UsageCase usageCases[] = {
+        {"no arguments", {}},
+        {"one empty argument", {""}},
+        {"two empty arguments", {"", ""}},
+        {"blanks only", {"   ", " "}},
+        {"tabs only", {"\t\t"}},
+        {"blanks and tabs only", {" \t ", "\t"}},
+        {"one word", {"node1"}},
+        {"one word after a blank", {"", "node1"}},
+        {"one word and an empty one", {"node1", ""}},
+        {"one word and a tab", {"node1", "\t"}},
+        {"second word behind a carriage return", {"node1\rfiles"}},
+        {"carriage return first", {"\rnode1", "files"}},
+    };
+    makeDir("NODE1/NWORK");
+    for (const UsageCase& c : usageCases) {
+        SCOPED_TRACE(c.label);
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(usageScreen(), result.output);
+        EXPECT_FALSE(fs::exists(dir() / "NODE1/NWORK/DOORS.TMP"));
+    }
+}
+
+TEST_F(AcceptanceTest, UnknownKeywordPrintsErrorAndLeavesFileUnwritten) {
+    struct KeywordCase {
+        const char* label;
+        std::string word;
+        std::string printed; // what follows "Error: "
+    };
+    const KeywordCase keywordCases[] = {
+        {"abbreviation", "msg", "MSG\r\n"},
+        {"mixed-case abbreviation", "Mess", "MESS\r\n"},
+        {"comma is part of the word", "main,", "MAIN,\r\n"},
+        {"trailing dot is part of the word", "doors.", "DOORS.\r\n"},
+        {"carriage return cuts the word", "fi\rles", "FI\r\n"},
+        {"high bytes pass unchanged", "m\xe4in", "M\xe4IN\r\n"},
+        {"line feed becomes a line end", "ma\nin", "MA\r\nIN\r\n"},
+        {"word that just fits the line", std::string(73, 'k'), std::string(73, 'K') + "\r\n"},
+        {"word one too long starts a new line", std::string(74, 'k'),
+         "\r\n" + std::string(74, 'K') + "\r\n"},
+        {"long word is not wrapped", std::string(200, 'k'),
+         "\r\n" + std::string(200, 'K') + "\r\n"},
+    };
+    const std::string before = patternBytes(300, 4);
+    for (const KeywordCase& c : keywordCases) {
+        SCOPED_TRACE(c.label);
+        const fs::path doors = makeNode("NODE1", before);
+        const auto longAgo = std::chrono::floor<std::chrono::seconds>(
+            fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+        fs::last_write_time(doors, longAgo);
+        const RunResult result = run({"node1", c.word});
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(unknownKeywordReport(c.printed), result.output);
+        EXPECT_EQ(before, readFileBytes(doors));
+        EXPECT_EQ(longAgo, fs::last_write_time(doors)) << "the file was written";
+    }
+}
+
+TEST_F(AcceptanceTest, MissingFileIsCreatedByTheRead) {
+    struct CreateCase {
+        const char* label;
+        const char* keyword;
+        std::string expectedOutput;
+        std::string expectedFile;
+    };
+    const CreateCase createCases[] = {
+        {"known keyword writes a zero record", "sysop", jumpReport("Doors Menu", "Sysop Menu"),
+         afterJump("", 7)},
+        {"unknown keyword leaves it empty", "mess", unknownKeywordReport("MESS\r\n"), ""},
+    };
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const CreateCase& c : createCases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir() / "NODE1");
+        makeDir("NODE1/NWORK");
+        const RunResult result = run({"node1", c.keyword});
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(c.expectedOutput, result.output);
+        const fs::path doors = dir() / "NODE1/NWORK/DOORS.TMP";
+        ASSERT_TRUE(fs::is_regular_file(doors));
+        EXPECT_EQ(c.expectedFile, readFileBytes(doors));
+        struct stat info {};
+        ASSERT_EQ(0, stat(doors.c_str(), &info));
+        EXPECT_EQ(0666 & ~mask, info.st_mode & 07777);
+    }
+}
+
+TEST_F(AcceptanceTest, RecordIsRewrittenInPlaceWhateverTheFileLength) {
+    struct LengthCase {
+        const char* label;
+        std::string before;
+        const char* fromName;
+    };
+    const LengthCase lengthCases[] = {
+        {"empty file", "", "Doors Menu"},
+        {"10 bytes: the code reads as zero", patternBytes(10), "Doors Menu"},
+        {"29 bytes: low byte from the file, high byte zero", patternBytes(29, 5, 0x77),
+         "Files Menu"},
+        {"exactly 256 bytes", patternBytes(256, 7), "Sysop Menu"},
+        {"257 bytes", patternBytes(257, 3), "Logon"},
+        {"1000 bytes", patternBytes(1000, 6), "Mesage Menu"},
+    };
+    for (const LengthCase& c : lengthCases) {
+        SCOPED_TRACE(c.label);
+        const fs::path doors = makeNode("NODE1", c.before);
+        const RunResult result = run({"node1", "main"});
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(jumpReport(c.fromName, "Main Menu"), result.output);
+        EXPECT_EQ(afterJump(c.before, 4), readFileBytes(doors));
+    }
+}
+
+// Node paths, with %H for the working directory in host form, %D for it in DOS form without its
+// drive, %B for its last name and %U for enough "..\" to climb above the root.
+TEST_F(AcceptanceTest, NodePathFormsResolveToTheNodeOrFail) {
+    struct PathCase {
+        const char* label;
+        const char* node;
+        const char* error; // nullptr: the jump is made
+    };
+    const PathCase pathCases[] = {
+        {"relative name", "node1", nullptr},
+        {"trailing backslash", "node1\\", nullptr},
+        {"trailing slash", "node1/", nullptr},
+        {"doubled separators", ".\\\\sub\\\\..//node1\\\\", nullptr},
+        {"dot and dot-dot with slashes", "./sub/../node1", nullptr},
+        {"dot and dot-dot with backslashes", "sub\\..\\.\\node1", nullptr},
+        {"up and back down by name", "..\\%B\\node1", nullptr},
+        {"absolute host path", "%H/node1", nullptr},
+        {"C: drive with backslashes", "C:%D\\NODE1", nullptr},
+        {"lower-case drive with slashes", "c:%H/node1", nullptr},
+        {"root-relative without a drive", "%D\\node1", nullptr},
+        {"drive-relative C:", "C:node1", nullptr},
+        {"other drive letter", "D:\\node1", "Device unavailable"},
+        {"other drive, relative", "z:node1", "Device unavailable"},
+        {"other drive before the right path", "a:%D\\node1", "Device unavailable"},
+        {"dot-dot above the root", "C:\\..%D\\node1", "Bad file name"},
+        {"relative dot-dot above the root", "%Unode1", "Bad file name"},
+        {"missing node directory", "node2", "Path not found"},
+        {"node directory without NWORK", "sub", "Path not found"},
+        {"NWORK inside NWORK", "node1\\nwork", "Path not found"},
+        {"a file taken for a directory", "node1\\nwork\\doors.tmp", "Path not found"},
+    };
+    makeDir("SUB");
+    const std::string host = hostCwd();
+    const std::string dos = dosCwd().substr(2);
+    const std::string base = fs::current_path().filename().string();
+    const auto depth = static_cast<std::size_t>(std::count(host.begin(), host.end(), '/'));
+    const std::string before = patternBytes(256, 4);
+    for (const PathCase& c : pathCases) {
+        std::string node = replaceAll(c.node, "%H", host);
+        node = replaceAll(node, "%D", dos);
+        node = replaceAll(node, "%B", base);
+        node = replaceAll(node, "%U", repeated("..\\", depth + 1));
+        SCOPED_TRACE(std::string(c.label) + ": " + node);
+        const fs::path doors = makeNode("NODE1", before);
+        const RunResult result = run({node, "files"});
+        if (c.error == nullptr) {
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
+            EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+        } else {
+            EXPECT_TRUE(isFailureReport(result, c.error));
+            EXPECT_EQ(before, readFileBytes(doors));
+        }
+        EXPECT_FALSE(fs::exists(dir() / "NODE2"));
+        EXPECT_FALSE(fs::exists(dir() / "SUB/NWORK"));
+        EXPECT_FALSE(fs::exists(dir() / "NODE1/NWORK/NWORK"));
+    }
+}
+
+TEST_F(AcceptanceTest, ForbiddenCharacterInANameIsABadFileName) {
+    const char* const badNames[] = {"A+B",  "A,B",    "A;B",   "A<B",    "A=B", "A>B",
+                                    "A[B",  "A]B",    "A|B",   "A*B",    "A?B", "NO:DE",
+                                    "A\"B", "A\001B", "A.B.C", ".HIDDEN"};
+    const std::string before = patternBytes(256, 4);
+    for (const char* name : badNames) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(name)));
+        // The directory exists, so only the name rule can refuse it.
+        const fs::path doors = makeNode(name, before);
+        EXPECT_TRUE(isFailureReport(run({name, "files"}), "Bad file name"));
+        EXPECT_EQ(before, readFileBytes(doors));
+    }
+
+    SCOPED_TRACE("a quoted path is cut at its blank and keeps its quote");
+    const fs::path doors = makeNode("\"NODE", before);
+    EXPECT_TRUE(isFailureReport(run({"\"node one\"", "files"}), "Bad file name"));
+    EXPECT_EQ(before, readFileBytes(doors));
+
+    SCOPED_TRACE("one dot in a name is fine");
+    const fs::path dotted = makeNode("NODE.1", before);
+    const RunResult result = run({"node.1", "files"});
+    EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
+    EXPECT_EQ(afterJump(before, 5), readFileBytes(dotted));
+}
+
+TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
+    struct CaseFoldCase {
+        const char* label;
+        std::vector<const char*> doorFiles; // created holding code 4
+        std::vector<const char*> emptyDirs;
+        const char* node;
+        const char* error;   // nullptr: the jump is made
+        const char* updated; // the file that must then hold code 5
+        const char* created; // a file the run must create, or nullptr
+    };
+    const CaseFoldCase caseFoldCases[] = {
+        {"every name in lower case",
+         {"node1/nwork/doors.tmp"},
+         {},
+         "node1",
+         nullptr,
+         "node1/nwork/doors.tmp",
+         nullptr},
+        {"mixed-case names",
+         {"Node1/NWork/Doors.Tmp"},
+         {},
+         "NODE1",
+         nullptr,
+         "Node1/NWork/Doors.Tmp",
+         nullptr},
+        {"missing file in a lower-case directory is created in capitals",
+         {},
+         {"node1/nwork"},
+         "node1",
+         nullptr,
+         nullptr,
+         "node1/nwork/DOORS.TMP"},
+        {"exact directory name wins",
+         {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+         {},
+         "node1",
+         nullptr,
+         "NODE1/NWORK/DOORS.TMP",
+         nullptr},
+        {"exact file name wins",
+         {"NODE1/NWORK/DOORS.TMP", "NODE1/NWORK/doors.tmp"},
+         {},
+         "node1",
+         nullptr,
+         "NODE1/NWORK/DOORS.TMP",
+         nullptr},
+        {"two directories differing in case",
+         {"node1/NWORK/DOORS.TMP", "Node1/NWORK/DOORS.TMP"},
+         {},
+         "node1",
+         "Bad file name",
+         nullptr,
+         nullptr},
+        {"two NWORK directories differing in case",
+         {"NODE1/nwork/DOORS.TMP", "NODE1/Nwork/DOORS.TMP"},
+         {},
+         "node1",
+         "Bad file name",
+         nullptr,
+         nullptr},
+        {"two files differing in case",
+         {"NODE1/NWORK/doors.tmp", "NODE1/NWORK/Doors.tmp"},
+         {},
+         "node1",
+         "Bad file name",
+         nullptr,
+         nullptr},
+        {"high bytes match only themselves",
+         {"n\xe9ud/NWORK/DOORS.TMP"},
+         {},
+         "n\xe9ud",
+         nullptr,
+         "n\xe9ud/NWORK/DOORS.TMP",
+         nullptr},
+        {"no case folding beyond a to z",
+         {"N\xc9UD/NWORK/DOORS.TMP"},
+         {},
+         "n\xe9ud",
+         "Path not found",
+         nullptr,
+         nullptr},
+    };
+    const std::string before = patternBytes(256, 4);
+    for (const CaseFoldCase& c : caseFoldCases) {
+        SCOPED_TRACE(c.label);
+        for (const fs::path& entry : fs::directory_iterator(dir())) {
+            fs::remove_all(entry);
+        }
+        for (const char* file : c.doorFiles) {
+            writeFile(file, before);
+        }
+        for (const char* empty : c.emptyDirs) {
+            makeDir(empty);
+        }
+        const RunResult result = run({c.node, "files"});
+        if (c.error == nullptr) {
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(c.updated != nullptr ? jumpReport("Main Menu", "Files Menu")
+                                           : jumpReport("Doors Menu", "Files Menu"),
+                      result.output);
+        } else {
+            EXPECT_TRUE(isFailureReport(result, c.error));
+        }
+        for (const char* file : c.doorFiles) {
+            const bool isUpdated = c.updated != nullptr && std::string_view(file) == c.updated;
+            EXPECT_EQ(isUpdated ? afterJump(before, 5) : before, readFileBytes(dir() / file))
+                << file;
+        }
+        std::size_t fileCount = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir())) {
+            fileCount += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(c.doorFiles.size() + (c.created != nullptr ? 1 : 0), fileCount)
+            << "a file was created that should not be";
+        if (c.created != nullptr) {
+            EXPECT_EQ(afterJump("", 5), readFileBytes(dir() / c.created));
+        }
+    }
+}
+
+TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirectory) {
+    struct LengthLimitCase {
+        const char* label;
+        std::size_t resolvedLength; // of C:\<working directory>\<name>\NWORK\DOORS.TMP
+        bool absolute;
+        std::size_t leadingDots; // ".\" pieces before a relative name
+        const char* error;
+    };
+    const LengthLimitCase limitCases[] = {
+        {"relative, exactly 129", 129, false, 0, nullptr},
+        {"relative, 130 with the working directory counted", 130, false, 0, "Bad file name"},
+        {"absolute, exactly 129", 129, true, 0, nullptr},
+        {"absolute, 130", 130, true, 0, "Bad file name"},
+        {"dots resolved away do not count", 129, false, 30, nullptr},
+    };
+    const std::string cwd = dosCwd();
+    const std::size_t fixedPart = cwd.size() + 1 + std::string_view("\\NWORK\\DOORS.TMP").size();
+    if (fixedPart + 2 > 129) {
+        GTEST_SKIP() << "working directory too long for this case";
+    }
+    const std::string before = patternBytes(256, 4);
+    for (const LengthLimitCase& c : limitCases) {
+        SCOPED_TRACE(c.label);
+        const std::string name(c.resolvedLength - fixedPart, 'N');
+        ASSERT_EQ(c.resolvedLength, (cwd + "\\" + name + "\\NWORK\\DOORS.TMP").size());
+        const fs::path doors = makeNode(name, before);
+        const std::string node =
+            c.absolute ? cwd + "\\" + name : repeated(".\\", c.leadingDots) + name;
+        const RunResult result = run({node, "files"});
+        if (c.error == nullptr) {
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
+            EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+        } else {
+            EXPECT_TRUE(isFailureReport(result, c.error));
+            EXPECT_EQ(before, readFileBytes(doors));
+        }
+    }
+}
+
+TEST_F(AcceptanceTest, DoorStateFileThatCannotBeUsedIsReported) {
+    enum class Kind { Directory, Fifo, LinkToDirectory, LinkToFile, ReadOnlyFile };
+    struct KindCase {
+        const char* label;
+        Kind kind;
+        const char* keyword;
+        const char* error;          // nullptr: no failure
+        std::string expectedOutput; // when there is no failure
+    };
+    const KindCase kindCases[] = {
+        {"a directory", Kind::Directory, "files", "Path/File access error", ""},
+        {"a FIFO, without waiting for a writer", Kind::Fifo, "files", "Path/File access error", ""},
+        {"a link to a directory", Kind::LinkToDirectory, "files", "Path/File access error", ""},
+        {"a link to a file writes the file", Kind::LinkToFile, "files", nullptr,
+         jumpReport("Main Menu", "Files Menu")},
+        {"a read-only file is read but not written", Kind::ReadOnlyFile, "files",
+         "Path/File access error", ""},
+        {"a read-only file with an unknown keyword", Kind::ReadOnlyFile, "msg", nullptr,
+         unknownKeywordReport("MSG\r\n")},
+    };
+    const std::string before = patternBytes(256, 4);
+    const fs::path doors = dir() / "NODE1/NWORK/DOORS.TMP";
+    const fs::path target = dir() / "TARGET";
+    for (const KindCase& c : kindCases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir() / "NODE1");
+        fs::remove_all(target);
+        makeDir("NODE1/NWORK");
+        switch (c.kind) {
+        case Kind::Directory:
+            fs::create_directory(doors);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(0, mkfifo(doors.c_str(), 0666));
+            break;
+        case Kind::LinkToDirectory:
+            fs::create_directory(target);
+            fs::create_symlink(target, doors);
+            break;
+        case Kind::LinkToFile:
+            writeFile("TARGET", before);
+            fs::create_symlink(target, doors);
+            break;
+        case Kind::ReadOnlyFile:
+            writeFile("NODE1/NWORK/DOORS.TMP", before);
+            fs::permissions(doors,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        }
+        const RunResult result = run({"node1", c.keyword});
+        if (c.error == nullptr) {
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(c.expectedOutput, result.output);
+        } else {
+            EXPECT_TRUE(isFailureReport(result, c.error));
+        }
+        if (c.kind == Kind::LinkToFile) {
+            EXPECT_TRUE(fs::is_symlink(doors));
+            EXPECT_EQ(afterJump(before, 5), readFileBytes(target));
+        }
+        if (c.kind == Kind::ReadOnlyFile) {
+            EXPECT_EQ(before, readFileBytes(doors));
+        }
+    }
+}
+
+TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
+    struct LockCase {
+        const char* label;
+        short type;
+        off_t start;
+        off_t length;
+        const char* keyword;
+        const char* error; // nullptr: no failure
+        std::string expectedOutput;
+    };
+    const LockCase lockCases[] = {
+        {"write lock on the record refuses the read", F_WRLCK, 0, 256, "files", "Permission denied",
+         ""},
+        {"write lock on one byte of the record", F_WRLCK, 255, 1, "files", "Permission denied", ""},
+        {"read lock on the record refuses the write", F_RDLCK, 0, 256, "files", "Permission denied",
+         ""},
+        {"read lock does not stop an unknown keyword", F_RDLCK, 0, 256, "msg", nullptr,
+         unknownKeywordReport("MSG\r\n")},
+        {"write lock behind the record does not matter", F_WRLCK, 256, 256, "files", nullptr,
+         jumpReport("Main Menu", "Files Menu")},
+    };
+    const std::string before = patternBytes(600, 4);
+    for (const LockCase& c : lockCases) {
+        SCOPED_TRACE(c.label);
+        const fs::path doors = makeNode("NODE1", before);
+        RunResult result;
+        {
+            const HeldLock lock(doors, c.type, c.start, c.length);
+            ASSERT_TRUE(lock.isHeld());
+            result = run({"node1", c.keyword});
+        }
+        if (c.error == nullptr) {
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(c.expectedOutput, result.output);
+            EXPECT_EQ(c.keyword == std::string_view("files") ? afterJump(before, 5) : before,
+                      readFileBytes(doors));
+        } else {
+            EXPECT_TRUE(isFailureReport(result, c.error));
+            EXPECT_EQ(before, readFileBytes(doors));
+        }
+    }
+}
+
+TEST_F(AcceptanceTest, FailedReadEndsTheRunBeforeTheKeywordIsLookedAt) {
+    makeDir("NODE1");
+    EXPECT_TRUE(isFailureReport(run({"node1", "msg"}), "Path not found"));
+    EXPECT_TRUE(fs::is_empty(dir() / "NODE1")) << "something was created";
+}
+
+TEST_F(AcceptanceTest, EachFailingStepReportsItsOwnAddress) {
+    const std::string before = patternBytes(256, 4);
+    makeDir("EMPTY1");
+    makeDir("EMPTY2");
+    makeDir("DIRNODE/NWORK/DOORS.TMP");
+    const fs::path readOnly = makeNode("ROM", before);
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const fs::path locked = makeNode("LOCKED", before);
+
+    std::string noNwork;
+    std::string noNworkAgain;
+    std::string readOpen;
+    std::string writeOpen;
+    std::string writeLocked;
+    EXPECT_TRUE(isFailureReport(run({"empty1", "main"}), "Path not found", &noNwork));
+    EXPECT_TRUE(isFailureReport(run({"empty2", "sysop"}), "Path not found", &noNworkAgain));
+    EXPECT_TRUE(isFailureReport(run({"dirnode", "main"}), "Path/File access error", &readOpen));
+    EXPECT_TRUE(isFailureReport(run({"rom", "main"}), "Path/File access error", &writeOpen));
+    {
+        const HeldLock lock(locked, F_RDLCK, 0, 256);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_TRUE(isFailureReport(run({"locked", "main"}), "Permission denied", &writeLocked));
+    }
+
+    EXPECT_EQ(noNwork, noNworkAgain) << "the same step gave two addresses";
+    const std::set<std::string> distinct{noNwork, readOpen, writeOpen, writeLocked};
+    EXPECT_EQ(4U, distinct.size())
+        << noNwork << " " << readOpen << " " << writeOpen << " " << writeLocked;
+}
+
+// The program on a pseudo-terminal read back through libvterm, standard input either the same
+// terminal or /dev/null. A key is typed once the prompt is up and the program waits in a read.
+struct TerminalRun {
+    int exitStatus = -1;
+    bool timedOut = false;
+    bool keyTyped = false;
+    std::vector<std::string> rows;
+};
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+
+void answerTerminalQuery(const char* bytes, std::size_t length, void* user) {
+    const int master = *static_cast<int*>(user);
+    while (length > 0) {
+        const ssize_t n = write(master, bytes, length);
+        if (n <= 0) {
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+std::vector<std::string> screenText(VTermScreen* screen) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < screenRows; ++row) {
+        std::string text;
+        for (int column = 0; column < screenColumns; ++column) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+            const std::uint32_t c = cell.chars[0];
+            text += c == 0 ? ' ' : (c < 128 ? static_cast<char>(c) : '?');
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+bool isWaitingInRead(pid_t pid) {
+    std::ifstream syscallFile("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    syscallFile >> number;
+    return number == std::to_string(SYS_read);
+}
+
+bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+        return row.find(wanted) != std::string::npos;
+    });
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const fs::path& cwd,
+                          bool inputIsTerminal) {
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), TARNWICK_BINARY);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    TerminalRun result;
+    winsize size{};
+    size.ws_row = screenRows;
+    size.ws_col = screenColumns;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        return result;
+    }
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) {
+            _exit(126);
+        }
+        setenv("TERM", "xterm", 1);
+        if (!inputIsTerminal) {
+            const int devNull = open("/dev/null", O_RDONLY);
+            dup2(devNull, 0);
+            close(devNull);
+        }
+        execv(TARNWICK_BINARY, argv.data());
+        _exit(127);
+    }
+
+    VTerm* vt = vterm_new(screenRows, screenColumns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_output_set_callback(vt, answerTerminalQuery, &master);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 20) > 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+        }
+        if (inputIsTerminal && !result.keyTyped &&
+            showsLine(screenText(screen), "Hit any key to return to system") &&
+            isWaitingInRead(pid)) {
+            result.keyTyped = write(master, "x", 1) == 1;
+        }
+    }
+    int status = 0;
+    const auto reapBy =
+        std::max(deadline, std::chrono::steady_clock::now()) + std::chrono::seconds(2);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > reapBy) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    }
+    result.rows = screenText(screen);
+    vterm_free(vt);
+    close(master);
+    return result;
+}
+
+TEST_F(AcceptanceTest, FailureReportWaitsForAKeyOnlyWhenInputIsTheTerminal) {
+    makeDir("NODE1");
+    const std::regex reportLine(
+        R"(Path not found in module TARNWICK at address [0-9A-F]{4}:[0-9A-F]{4})");
+    const auto showsReport = [&](const std::vector<std::string>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return std::regex_match(row, reportLine);
+        });
+    };
+    struct TerminalCase {
+        const char* label;
+        bool inputIsTerminal;
+    };
+    const TerminalCase terminalCases[] = {
+        {"input from /dev/null: no prompt, no wait", false},
+        {"input from the terminal: prompt, then a key", true},
+    };
+    for (const TerminalCase& c : terminalCases) {
+        SCOPED_TRACE(c.label);
+        const TerminalRun result = runOnTerminal({"node1", "main"}, dir(), c.inputIsTerminal);
+        std::string screen;
+        for (const std::string& row : result.rows) {
+            screen += row + "\n";
+        }
+        SCOPED_TRACE(screen);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(255, result.exitStatus);
+        EXPECT_TRUE(showsLine(result.rows, versionLine));
+        EXPECT_TRUE(showsReport(result.rows));
+        EXPECT_EQ(c.inputIsTerminal, showsLine(result.rows, "Hit any key to return to system"));
+        EXPECT_EQ(c.inputIsTerminal, result.keyTyped);
+        EXPECT_FALSE(showsLine(result.rows, "x")) << "the key was shown";
+    }
+}
+
+} // namespace
+} // namespace tarnwick::testing
