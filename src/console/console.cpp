@@ -1,1 +1,232 @@
-// placeholder
+// The console operations: the start rule, setColor, printText, printLine, clearScreen.
+#include "console/console.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/error.hpp"
+#include "common/step_locations.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal.hpp"
+
+namespace tarnwick::console {
+
+namespace {
+
+constexpr int defaultWidth = 80;
+constexpr int defaultHeight = 25;
+constexpr int highestForeground = 31;
+constexpr int highestBackground = 15;
+constexpr int highestBorder = 15;
+
+// A text area and a line N that stays need three lines; a grid larger than this (a terminal
+// reporting an absurd size) is not kept either. Both are driven as a teletype.
+constexpr int fewestScreenLines = 3;
+constexpr std::int64_t mostScreenCells = std::int64_t{1} << 22;
+
+void writeToStandardOutput(void* /*context*/, std::string_view bytes) noexcept {
+    platform::writeStandardOutput(bytes);
+}
+
+void appendToCapture(void* context, std::string_view bytes) noexcept {
+    try {
+        static_cast<std::string*>(context)->append(bytes);
+    } catch (...) {
+        // A capture is a test's; a byte it cannot hold is lost as a failed write would be.
+    }
+}
+
+bool onTerminal(const ConsoleState& console) {
+    return console.output == ConsoleOutput::Screen || console.output == ConsoleOutput::Teletype;
+}
+
+bool inRange(int value, int highest) {
+    return value >= 0 && value <= highest;
+}
+
+// Every operation acts on the screen when output goes to the terminal: the first one takes the
+// pending scroll of the start rule.
+void beginOperation(ConsoleState& console) {
+    if (onTerminal(console)) {
+        console.screen.takePendingScroll();
+    }
+}
+
+void endOperation(ConsoleState& console) {
+    if (onTerminal(console)) {
+        console.renderer.finishOperation(console.screen.cursor());
+    }
+    console.buffer.flush();
+}
+
+void changeColours(ConsoleState& console, int foreground, int background, const int* border) {
+    if (!inRange(foreground, highestForeground) || !inRange(background, highestBackground) ||
+        (border != nullptr && !inRange(*border, highestBorder))) {
+        raiseError(ErrorNumber::IllegalFunctionCall, locations::setColorRange);
+    }
+    beginOperation(console);
+    console.colours = {static_cast<std::uint8_t>(foreground),
+                       static_cast<std::uint8_t>(background)};
+    // A terminal has no border: the colour is kept and shown nowhere.
+    if (border != nullptr) {
+        console.border = static_cast<std::uint8_t>(*border);
+    }
+    endOperation(console);
+}
+
+// A text that does not fit into the rest of the line starts on a fresh one, unless the line is
+// still empty; it is not broken up here.
+bool startsFreshLine(std::int64_t length, std::int64_t width, std::int64_t column) {
+    return column != 1 && length > width - column + 1;
+}
+
+void print(ConsoleState& console, std::string_view text, bool endsLine) {
+    beginOperation(console);
+    const auto length = static_cast<std::int64_t>(text.size());
+    if (onTerminal(console)) {
+        Screen& screen = console.screen;
+        if (startsFreshLine(length, screen.width(), screen.cursor().column)) {
+            screen.endLine(console.colours);
+        }
+        for (const char byte : text) {
+            screen.putByte(static_cast<std::uint8_t>(byte), console.colours);
+        }
+        if (endsLine) {
+            screen.endLine(console.colours);
+        }
+    } else {
+        StreamOutput& stream = console.stream;
+        if (startsFreshLine(length, console.width, stream.column())) {
+            stream.endLine(console.buffer);
+        }
+        stream.putText(text, console.buffer);
+        if (endsLine) {
+            stream.endLine(console.buffer);
+        }
+    }
+    endOperation(console);
+}
+
+ConsoleOutput terminalOutput(const ConsoleStart& start, int width, int height) {
+    if (start.dumbTerminal) {
+        return ConsoleOutput::PlainTerminal;
+    }
+    const bool fits = height >= fewestScreenLines &&
+                      std::int64_t{width} * std::int64_t{height} <= mostScreenCells;
+    return (start.cursorKnown && fits) ? ConsoleOutput::Screen : ConsoleOutput::Teletype;
+}
+
+} // namespace
+
+void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
+    console.outputRedirected = start.outputRedirected;
+    console.inputRedirected = start.inputRedirected;
+    console.colours = startColours;
+    console.border = 0;
+    if (console.capturedOutput != nullptr) {
+        console.buffer.setSink(appendToCapture, console.capturedOutput);
+    } else {
+        console.buffer.setSink(writeToStandardOutput, nullptr);
+    }
+
+    const bool sizeKnown = start.width > 0 && start.height > 0;
+    console.width = sizeKnown ? start.width : defaultWidth;
+    console.height = sizeKnown ? start.height : defaultHeight;
+    if (start.outputRedirected) {
+        console.output = ConsoleOutput::Stream;
+        console.width = defaultWidth;
+        console.height = defaultHeight;
+        console.stream.start(StreamStyle::Plain, false);
+        return;
+    }
+    console.output = terminalOutput(start, console.width, console.height);
+    if (console.output == ConsoleOutput::PlainTerminal) {
+        console.stream.start(StreamStyle::Glyphs, start.utf8);
+        return;
+    }
+
+    // A teletype's model starts at column 1 of the text area's last line: a program is started
+    // after a line end, and every line end from there on moves the text up, as a teletype's does.
+    // Its grid is not kept: nothing shows where its lines really are.
+    const bool screen = console.output == ConsoleOutput::Screen;
+    const int modelHeight = std::max(console.height, 2);
+    const CursorPosition terminalCursor =
+        screen ? CursorPosition{std::clamp(start.cursor.line, 1, modelHeight),
+                                std::clamp(start.cursor.column, 1, console.width)}
+               : CursorPosition{modelHeight - 1, 1};
+    console.screen.start(console.width, modelHeight, terminalCursor, screen);
+    console.renderer.start(screen ? TerminalStyle::Screen : TerminalStyle::Teletype, start.utf8,
+                           console.width, modelHeight, terminalCursor, console.buffer);
+    console.screen.reportChangesTo(&console.renderer);
+}
+
+// When output is redirected nothing but the stream is set up: no locale, no terminal query.
+void startConsole(ConsoleState& console) {
+    ConsoleStart start;
+    start.outputRedirected = !platform::standardOutputIsTerminal();
+    if (!start.outputRedirected) {
+        start.inputRedirected = !platform::standardInputIsTerminal();
+        start.dumbTerminal = platform::terminalIsDumb();
+        const platform::TerminalSize size = platform::standardOutputSize();
+        start.width = size.columns;
+        start.height = size.lines;
+        start.utf8 = platform::localeIsUtf8();
+        if (!start.dumbTerminal) {
+            const platform::CursorReport report = platform::queryCursorPosition();
+            start.cursorKnown = report.known;
+            start.cursor = {report.line, report.column};
+        }
+    }
+    console.capturedOutput = nullptr;
+    startConsoleWith(console, start);
+    console.ownsTerminal = true;
+    if (onTerminal(console)) {
+        platform::setTerminalRestoreBytes(console.renderer.restoreSequence());
+    }
+}
+
+void finishConsole(ConsoleState& console) noexcept {
+    if (!onTerminal(console)) {
+        return;
+    }
+    console.renderer.finishRun();
+    console.buffer.flush();
+    if (!console.ownsTerminal) {
+        return;
+    }
+    platform::setTerminalRestoreBytes({});
+    // A cursor report that came too late must not reach the shell as typed keys.
+    if (console.output == ConsoleOutput::Teletype) {
+        platform::discardTerminalInput();
+    }
+}
+
+void setColor(ConsoleState& console, int foreground, int background) {
+    changeColours(console, foreground, background, nullptr);
+}
+
+void setColor(ConsoleState& console, int foreground, int background, int border) {
+    changeColours(console, foreground, background, &border);
+}
+
+void printText(ConsoleState& console, std::string_view text) {
+    print(console, text, false);
+}
+
+void printLine(ConsoleState& console, std::string_view text) {
+    print(console, text, true);
+}
+
+void clearScreen(ConsoleState& console) {
+    beginOperation(console);
+    if (onTerminal(console)) {
+        console.screen.clear(console.colours);
+    }
+    endOperation(console);
+}
+
+bool consoleInteractive(const ConsoleState& console) noexcept {
+    return !console.outputRedirected && !console.inputRedirected;
+}
+
+} // namespace tarnwick::console

@@ -1,15 +1,68 @@
 // The console: colours, printing, clearing, on the screen or on a redirected standard output.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "console/screen.hpp"
+#include "console/stream_output.hpp"
+#include "console/terminal_renderer.hpp"
 
 namespace tarnwick::console {
 
+/// Where the console's output goes, fixed at start.
+enum class ConsoleOutput : std::uint8_t {
+    Stream,        ///< standard output is not a terminal: the plain byte stream
+    PlainTerminal, ///< a terminal that takes no escape sequence (TERM=dumb): the stream's rules
+    Teletype,      ///< a terminal that reported no cursor position: colours and text only
+    Screen,        ///< a terminal drawn as the screen model, cell by cell
+};
+
+/// What the start finds out about standard input and output. startConsole asks the system;
+/// tests give it directly.
+struct ConsoleStart {
+    bool outputRedirected = true;
+    bool inputRedirected = true;
+    bool dumbTerminal = false;
+    bool utf8 = false;
+    int width = 0; ///< 0 when the terminal does not tell; then the screen is 80 x 25
+    int height = 0;
+    bool cursorKnown = false;
+    CursorPosition cursor; ///< the cursor position report, when cursorKnown
+};
+
 /// The console state of the run: where output goes, the screen, the cursor and the colours.
-struct ConsoleState;
+/// It refers to itself once started, so it is neither copied nor moved.
+struct ConsoleState {
+    ConsoleState() = default;
+    ConsoleState(const ConsoleState&) = delete;
+    ConsoleState& operator=(const ConsoleState&) = delete;
+
+    ConsoleOutput output = ConsoleOutput::Stream;
+    bool outputRedirected = true;
+    /// Looked at only when output is not redirected (else the console is not interactive anyway).
+    bool inputRedirected = true;
+    Colours colours = startColours;
+    std::uint8_t border = 0;
+    /// The width that decides where a text starts a fresh line; 80 when output is redirected.
+    int width = 80;
+    int height = 25;
+    Screen screen;
+    TerminalRenderer renderer;
+    StreamOutput stream;
+    OutputBuffer buffer;
+    /// When set before the start, the output bytes are appended here instead of being written.
+    std::string* capturedOutput = nullptr;
+    /// True when startConsole set the console up on the process's own standard output.
+    bool ownsTerminal = false;
+};
 
 /// Sets up the console state from standard input and output as they are at start.
 void startConsole(ConsoleState& console);
+
+/// Sets up the console state from what a start found, with no system call.
+void startConsoleWith(ConsoleState& console, const ConsoleStart& start);
 
 /// Puts the terminal back as it was found (modes only; the screen and cursor stay as drawn).
 void finishConsole(ConsoleState& console) noexcept;

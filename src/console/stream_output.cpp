@@ -1,1 +1,86 @@
-// placeholder
+// The redirected stream: CR LF line ends and the stream column; the operation's output buffer.
+#include "console/stream_output.hpp"
+
+#include <algorithm>
+
+#include "console/cp437.hpp"
+
+namespace tarnwick::console {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr char bell = 7;
+constexpr char lineFeed = 10;
+constexpr char verticalTab = 11;
+constexpr char formFeed = 12;
+constexpr char carriageReturn = 13;
+
+} // namespace
+
+void OutputBuffer::setSink(Sink newSink, void* context) noexcept {
+    sink = newSink;
+    sinkContext = context;
+}
+
+void OutputBuffer::append(std::string_view more) noexcept {
+    while (!more.empty()) {
+        if (size == bytes.size()) {
+            flush();
+        }
+        const std::size_t taken = std::min(more.size(), bytes.size() - size);
+        std::copy_n(more.data(), taken, bytes.data() + size);
+        size += taken;
+        more.remove_prefix(taken);
+    }
+}
+
+void OutputBuffer::append(char byte) noexcept {
+    append(std::string_view(&byte, 1));
+}
+
+void OutputBuffer::flush() noexcept {
+    if (size != 0 && sink != nullptr) {
+        sink(sinkContext, std::string_view(bytes.data(), size));
+    }
+    size = 0;
+}
+
+void StreamOutput::start(StreamStyle style, bool utf8) noexcept {
+    streamStyle = style;
+    utf8Glyphs = utf8;
+    streamColumn = 1;
+}
+
+void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept {
+    for (const char byte : text) {
+        if (byte == lineFeed || byte == carriageReturn) {
+            endLine(output);
+            continue;
+        }
+        if (streamStyle == StreamStyle::Glyphs) {
+            putGlyphByte(static_cast<std::uint8_t>(byte), output);
+            ++streamColumn;
+            continue;
+        }
+        output.append(byte);
+        // A printer takes VT and FF as the start of a fresh line.
+        streamColumn = (byte == verticalTab || byte == formFeed) ? 1 : streamColumn + 1;
+    }
+}
+
+void StreamOutput::endLine(OutputBuffer& output) noexcept {
+    output.append(lineEnd);
+    streamColumn = 1;
+}
+
+// On a terminal only the bell keeps its control meaning; every other byte is a glyph.
+void StreamOutput::putGlyphByte(std::uint8_t byte, OutputBuffer& output) noexcept {
+    if (byte == bell) {
+        output.append(bell);
+        return;
+    }
+    output.append(glyphBytes(byte, utf8Glyphs));
+}
+
+} // namespace tarnwick::console

@@ -1,1 +1,252 @@
-// placeholder
+// The terminal renderer: escape sequences and glyphs for the model's changes.
+#include "console/terminal_renderer.hpp"
+
+#include <algorithm>
+
+#include "console/cp437.hpp"
+
+namespace tarnwick::console {
+
+namespace {
+
+constexpr std::string_view controlSequenceIntroducer = "\x1b[";
+
+// PC colour numbers run black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps red and
+// blue.
+constexpr std::array<int, 8> ansiColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t brightBit = 8;
+constexpr std::uint8_t blinkBit = 16;
+
+// DECSC, DECSTBM reset (which homes the cursor), DECRC; then autowrap and rendition.
+constexpr std::string_view screenRestore = "\x1b"
+                                           "7\x1b[r\x1b"
+                                           "8\x1b[?7h\x1b[0m";
+constexpr std::string_view teletypeRestore = "\x1b[0m";
+
+EscapeSequence controlSequence(int first, char final) noexcept {
+    EscapeSequence sequence(controlSequenceIntroducer);
+    sequence.appendNumber(first);
+    sequence.append(std::string_view(&final, 1));
+    return sequence;
+}
+
+EscapeSequence controlSequence(int first, int second, char final) noexcept {
+    EscapeSequence sequence(controlSequenceIntroducer);
+    sequence.appendNumber(first);
+    sequence.append(";");
+    sequence.appendNumber(second);
+    sequence.append(std::string_view(&final, 1));
+    return sequence;
+}
+
+} // namespace
+
+void EscapeSequence::append(std::string_view text) noexcept {
+    const std::size_t taken = std::min(text.size(), bytes.size() - size);
+    std::copy_n(text.data(), taken, bytes.data() + size);
+    size += taken;
+}
+
+void EscapeSequence::appendNumber(int number) noexcept {
+    std::array<char, 12> digits{};
+    std::size_t count = 0;
+    unsigned value = number < 0 ? 0U : static_cast<unsigned>(number);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    std::reverse(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
+    append(std::string_view(digits.data(), count));
+}
+
+namespace escapes {
+
+EscapeSequence cursorPosition(int line, int column) noexcept {
+    return controlSequence(line, column, 'H');
+}
+EscapeSequence cursorUp(int count) noexcept {
+    return controlSequence(count, 'A');
+}
+EscapeSequence cursorDown(int count) noexcept {
+    return controlSequence(count, 'B');
+}
+EscapeSequence cursorForward(int count) noexcept {
+    return controlSequence(count, 'C');
+}
+EscapeSequence cursorBack(int count) noexcept {
+    return controlSequence(count, 'D');
+}
+EscapeSequence scrollRegion(int top, int bottom) noexcept {
+    return controlSequence(top, bottom, 'r');
+}
+
+// Bright is bold for ANSI clients and 90-97 for terminals that do not brighten bold.
+EscapeSequence graphicRendition(Colours colours) noexcept {
+    const int foreground = ansiColour[colours.foreground & 7U];
+    const int background = ansiColour[colours.background & 7U];
+    const bool bright = (colours.foreground & brightBit) != 0;
+    const bool blink = (colours.foreground & blinkBit) != 0;
+    EscapeSequence sequence(controlSequenceIntroducer);
+    sequence.append("0");
+    if (bright) {
+        sequence.append(";1");
+    }
+    if (blink) {
+        sequence.append(";5");
+    }
+    sequence.append(";");
+    sequence.appendNumber(30 + foreground);
+    if (bright) {
+        sequence.append(";");
+        sequence.appendNumber(90 + foreground);
+    }
+    sequence.append(";");
+    sequence.appendNumber(40 + background);
+    sequence.append("m");
+    return sequence;
+}
+
+} // namespace escapes
+
+void TerminalRenderer::start(TerminalStyle newStyle, bool utf8Glyphs, int screenWidth,
+                             int screenHeight, CursorPosition cursor,
+                             OutputBuffer& buffer) noexcept {
+    output = &buffer;
+    style = newStyle;
+    utf8 = utf8Glyphs;
+    width = screenWidth;
+    height = screenHeight;
+    terminalCursor = cursor;
+    coloursKnown = false;
+    regionSet = false;
+    autowrapIsOff = false;
+    drawn = false;
+}
+
+void TerminalRenderer::cellWritten(CursorPosition where, const Cell& cell) {
+    beginDrawing();
+    moveTo(where);
+    selectColours(cell.colours);
+    output->append(glyphBytes(cell.byte, utf8));
+    terminalCursor.column = std::min(where.column + 1, width);
+}
+
+// The terminal scrolls its region when a line feed comes on the region's last line.
+void TerminalRenderer::textAreaScrolled(Colours blank, CursorPosition /*cursorAfter*/) {
+    prepareScreen();
+    selectColours(blank);
+    if (style == TerminalStyle::Screen && terminalCursor.line != height - 1) {
+        output->append(escapes::cursorPosition(height - 1, 1));
+    }
+    output->append(escapes::lineEnd);
+    terminalCursor = {height - 1, 1};
+}
+
+void TerminalRenderer::screenCleared(Colours blank) {
+    prepareScreen();
+    selectColours(blank);
+    output->append(escapes::eraseDisplay);
+    output->append(escapes::cursorPosition(1, 1));
+    terminalCursor = {1, 1};
+}
+
+void TerminalRenderer::bellRung() {
+    drawn = true;
+    output->append(escapes::bell);
+}
+
+void TerminalRenderer::finishOperation(CursorPosition cursor) noexcept {
+    moveTo({cursor.line, std::min(cursor.column, width)});
+    if (autowrapIsOff) {
+        output->append(escapes::autowrapOn);
+        autowrapIsOff = false;
+    }
+}
+
+void TerminalRenderer::finishRun() noexcept {
+    if (drawn) {
+        output->append(restoreSequence());
+    }
+}
+
+std::string_view TerminalRenderer::restoreSequence() const noexcept {
+    return style == TerminalStyle::Screen ? screenRestore : teletypeRestore;
+}
+
+// The scroll region is set once, before the first byte is drawn; it homes the cursor.
+void TerminalRenderer::prepareScreen() noexcept {
+    drawn = true;
+    if (style != TerminalStyle::Screen || regionSet) {
+        return;
+    }
+    output->append(escapes::scrollRegion(1, height - 1));
+    terminalCursor = {1, 1};
+    regionSet = true;
+}
+
+// A teletype keeps its own wrapping: the model breaks its lines before the terminal would.
+void TerminalRenderer::beginDrawing() noexcept {
+    prepareScreen();
+    if (style != TerminalStyle::Screen || autowrapIsOff) {
+        return;
+    }
+    output->append(escapes::autowrapOff);
+    autowrapIsOff = true;
+}
+
+// CR and CR LF where they reach the target, a cursor position otherwise. A line feed is used
+// only above the region's last line, where it cannot scroll.
+void TerminalRenderer::moveTo(CursorPosition target) noexcept {
+    if (target == terminalCursor) {
+        return;
+    }
+    if (style == TerminalStyle::Teletype) {
+        moveRelative(target);
+        return;
+    }
+    drawn = true;
+    if (target.column == 1 && target.line == terminalCursor.line) {
+        output->append(escapes::carriageReturn);
+    } else if (target.column == 1 && target.line == terminalCursor.line + 1 &&
+               target.line <= height - 1) {
+        output->append(escapes::lineEnd);
+    } else {
+        output->append(escapes::cursorPosition(target.line, target.column));
+    }
+    terminalCursor = target;
+}
+
+// Where the terminal's cursor is not known, only moves relative to it are sent.
+void TerminalRenderer::moveRelative(CursorPosition target) noexcept {
+    drawn = true;
+    if (target.column == 1 && target.line == terminalCursor.line + 1) {
+        output->append(escapes::lineEnd);
+        terminalCursor = target;
+        return;
+    }
+    if (target.line < terminalCursor.line) {
+        output->append(escapes::cursorUp(terminalCursor.line - target.line));
+    } else if (target.line > terminalCursor.line) {
+        output->append(escapes::cursorDown(target.line - terminalCursor.line));
+    }
+    if (target.column == 1 && terminalCursor.column != 1) {
+        output->append(escapes::carriageReturn);
+    } else if (target.column > terminalCursor.column) {
+        output->append(escapes::cursorForward(target.column - terminalCursor.column));
+    } else if (target.column < terminalCursor.column) {
+        output->append(escapes::cursorBack(terminalCursor.column - target.column));
+    }
+    terminalCursor = target;
+}
+
+void TerminalRenderer::selectColours(Colours colours) noexcept {
+    if (coloursKnown && colours == terminalColours) {
+        return;
+    }
+    output->append(escapes::graphicRendition(colours));
+    terminalColours = colours;
+    coloursKnown = true;
+}
+
+} // namespace tarnwick::console

@@ -123,7 +123,7 @@ TEST_F(JumpTest, WordsAreTakenAsTheCommandLineSplitsThem) {
         {{"./node1//", "sysop"}},
     };
     for (const WordsCase& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + "|" + c.arguments[1]);
+        SCOPED_TRACE(c.arguments.front() + "|" + c.arguments.back());
         const std::string before = recordWithCode(5, 0, 1000);
         writeFile("node1/NWORK/DOORS.TMP", before);
         const RunResult result = run(c.arguments);

@@ -1,0 +1,279 @@
+// The console operations on the screen model: the wrap rule, line ends and scrolling of the text
+// area, the start on the last line, clearing, colours and their range checks.
+#include "console/console.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/error.hpp"
+#include "common/step_locations.hpp"
+#include "support/raises_error.hpp"
+
+namespace tarnwick::console {
+namespace {
+
+using tarnwick::testing::raisesError;
+
+constexpr int illegalFunctionCall = 5;
+
+// A console on an 80 x 25 terminal (or the size given) whose bytes are kept in output.
+class ScreenConsole {
+public:
+    explicit ScreenConsole(CursorPosition cursor, int width = 80, int height = 25) {
+        ConsoleStart start;
+        start.outputRedirected = false;
+        start.inputRedirected = false;
+        start.utf8 = true;
+        start.width = width;
+        start.height = height;
+        start.cursorKnown = true;
+        start.cursor = cursor;
+        state.capturedOutput = &output;
+        startConsoleWith(state, start);
+    }
+    const Screen& screen() const { return state.screen; }
+    // The bytes of a line as the model holds them, blanks at the end removed.
+    std::string lineText(int line) const {
+        std::string text;
+        for (int column = 1; column <= screen().width(); ++column) {
+            text += static_cast<char>(screen().cell(line, column).byte);
+        }
+        return text.erase(text.find_last_not_of(' ') + 1);
+    }
+
+    ConsoleState state;
+    std::string output;
+};
+
+struct Print {
+    bool endsLine;
+    std::string text;
+};
+
+void perform(ConsoleState& console, const std::vector<Print>& prints) {
+    for (const Print& print : prints) {
+        if (print.endsLine) {
+            printLine(console, print.text);
+        } else {
+            printText(console, print.text);
+        }
+    }
+}
+
+TEST(ConsoleTest, TextThatDoesNotFitStartsOnAFreshLine) {
+    struct WrapCase {
+        const char* name;
+        CursorPosition start;
+        std::vector<Print> prints;
+        CursorPosition cursor;
+        std::vector<std::string> lines; ///< the lines from the start line on
+    };
+    const std::string hundred(100, 'h');
+    const std::string eighty(80, 'e');
+    const std::string h80(80, 'h');
+    const std::string h20(20, 'h');
+    const std::string digits = "0123456789";
+    const std::string digitsAt71 = std::string(70, ' ') + digits;
+    const WrapCase cases[] = {
+        {"10 bytes at column 75", {3, 75}, {{false, digits}}, {4, 11}, {"", digits}},
+        {"10 bytes at column 71 fit", {3, 71}, {{false, digits}}, {3, 81}, {digitsAt71}},
+        {"100 bytes wrap after 80", {3, 1}, {{false, hundred}}, {4, 21}, {h80, h20}},
+        {"line ending in column 80", {3, 1}, {{true, eighty}}, {4, 1}, {eighty, ""}},
+        {"empty line", {3, 5}, {{true, ""}}, {4, 1}, {""}},
+        {"empty text past the edge", {3, 1}, {{false, eighty}, {false, ""}}, {3, 81}, {eighty}},
+        {"1 byte past the edge", {3, 1}, {{false, eighty}, {false, "x"}}, {4, 2}, {eighty, "x"}},
+        {"100 bytes from column 2",
+         {3, 2},
+         {{false, "a"}, {false, hundred}},
+         {5, 21},
+         {" a", h80, h20}},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenConsole console(c.start);
+        perform(console.state, c.prints);
+        EXPECT_EQ(console.screen().cursor(), c.cursor);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(console.lineText(c.start.line + static_cast<int>(i)), c.lines[i]);
+        }
+    }
+}
+
+TEST(ConsoleTest, LineEndOnTheLastTextLineScrollsAndKeepsLineN) {
+    ScreenConsole console({1, 1});
+    for (int k = 1; k <= 29; ++k) {
+        printLine(console.state, "L" + std::to_string(k));
+    }
+    setColor(console.state, 14, 1);
+    printLine(console.state, "L30");
+
+    EXPECT_EQ(console.screen().cursor(), (CursorPosition{24, 1}));
+    EXPECT_EQ(console.lineText(1), "L8");
+    EXPECT_EQ(console.lineText(23), "L30");
+    EXPECT_EQ(console.lineText(24), "");
+    const Cell& newBlank = console.screen().cell(24, 1);
+    EXPECT_FALSE(newBlank.asFound);
+    EXPECT_EQ(newBlank.colours, (Colours{14, 1})) << "the new line is blank in the current colours";
+    for (int column = 1; column <= 80; ++column) {
+        ASSERT_TRUE(console.screen().cell(25, column).asFound) << "line N was written";
+    }
+}
+
+TEST(ConsoleTest, StartOnTheLastLineScrollsAtTheFirstOperation) {
+    struct FirstOperation {
+        const char* name;
+        void (*perform)(ConsoleState&);
+        CursorPosition cursor;
+        const char* line24;
+    };
+    const FirstOperation cases[] = {
+        {"setColor", [](ConsoleState& c) { setColor(c, 14, 1); }, {24, 10}, ""},
+        {"setColor with border", [](ConsoleState& c) { setColor(c, 14, 1, 0); }, {24, 10}, ""},
+        {"printText", [](ConsoleState& c) { printText(c, "abc"); }, {24, 13}, "         abc"},
+        {"printLine", [](ConsoleState& c) { printLine(c, "abc"); }, {24, 1}, ""},
+    };
+    for (const FirstOperation& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenConsole console({25, 10});
+        EXPECT_TRUE(console.screen().scrollPending());
+        EXPECT_EQ(console.screen().cursor(), (CursorPosition{24, 10}));
+        c.perform(console.state);
+        EXPECT_FALSE(console.screen().scrollPending());
+        EXPECT_EQ(console.screen().cursor(), c.cursor);
+        EXPECT_EQ(console.lineText(24), c.line24);
+        EXPECT_EQ(console.screen().cell(24, 1).colours, startColours)
+            << "the scrolled-in line takes the start colours";
+        EXPECT_TRUE(console.screen().cell(25, 10).asFound) << "line N was written";
+    }
+    ScreenConsole cleared({25, 10});
+    clearScreen(cleared.state);
+    EXPECT_FALSE(cleared.screen().scrollPending());
+    EXPECT_EQ(cleared.screen().cursor(), (CursorPosition{1, 1}));
+}
+
+TEST(ConsoleTest, ClearScreenBlanksEveryLineInTheCurrentColours) {
+    struct ClearCase {
+        const char* name;
+        bool setColourFirst;
+        Colours blank;
+    };
+    const ClearCase cases[] = {{"before any setColor", false, {7, 0}},
+                               {"after a colour change", true, {15, 1}}};
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenConsole console({12, 40});
+        printText(console.state, "text");
+        if (c.setColourFirst) {
+            setColor(console.state, 15, 1);
+        }
+        clearScreen(console.state);
+        EXPECT_EQ(console.screen().cursor(), (CursorPosition{1, 1}));
+        for (int line = 1; line <= 25; ++line) {
+            for (int column = 1; column <= 80; ++column) {
+                const Cell& cell = console.screen().cell(line, column);
+                ASSERT_EQ(cell.byte, ' ');
+                ASSERT_EQ(cell.colours, c.blank);
+                ASSERT_FALSE(cell.asFound);
+            }
+        }
+    }
+}
+
+TEST(ConsoleTest, ColourChangeRecoloursNothing) {
+    ScreenConsole console({1, 1});
+    setColor(console.state, 10, 0);
+    printText(console.state, "green");
+    setColor(console.state, 28, 6);
+    printText(console.state, "blink");
+    EXPECT_EQ(console.screen().cell(1, 1).colours, (Colours{10, 0}));
+    EXPECT_EQ(console.screen().cell(1, 5).colours, (Colours{10, 0}));
+    EXPECT_EQ(console.screen().cell(1, 6).colours, (Colours{28, 6}));
+}
+
+TEST(ConsoleTest, ColourOutOfRangeRaisesAndChangesNothing) {
+    struct RangeCase {
+        int foreground;
+        int background;
+        int border; ///< -100: setColor without a border
+        bool accepted;
+    };
+    constexpr int none = -100;
+    const RangeCase cases[] = {
+        {31, 0, none, true}, {32, 0, none, false}, {0, 15, none, true},  {0, 16, none, false},
+        {31, 15, 15, true},  {0, 0, 16, false},    {-1, 0, none, false}, {0, -1, none, false},
+        {0, 0, -1, false},   {7, 0, 0, true},      {100, 0, 0, false},   {0, 100, 0, false},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.foreground) + "," + std::to_string(c.background) + "," +
+                     std::to_string(c.border));
+        for (const bool redirected : {false, true}) {
+            SCOPED_TRACE(redirected ? "redirected" : "screen");
+            ConsoleState console;
+            std::string output;
+            console.capturedOutput = &output;
+            ConsoleStart start;
+            start.outputRedirected = redirected;
+            start.inputRedirected = redirected;
+            start.cursorKnown = true;
+            start.cursor = {25, 1};
+            startConsoleWith(console, start);
+            const auto change = [&] {
+                if (c.border == none) {
+                    setColor(console, c.foreground, c.background);
+                } else {
+                    setColor(console, c.foreground, c.background, c.border);
+                }
+            };
+            if (c.accepted) {
+                EXPECT_NO_THROW(change());
+                EXPECT_EQ(console.colours, (Colours{static_cast<std::uint8_t>(c.foreground),
+                                                    static_cast<std::uint8_t>(c.background)}));
+                EXPECT_EQ(console.border, c.border == none ? 0 : c.border);
+                continue;
+            }
+            EXPECT_TRUE(raisesError(illegalFunctionCall, change));
+            EXPECT_EQ(console.colours, startColours);
+            EXPECT_EQ(console.border, 0);
+            EXPECT_EQ(output, "");
+            EXPECT_EQ(console.screen.scrollPending(), !redirected)
+                << "the pending scroll of the start was taken";
+        }
+    }
+}
+
+TEST(ConsoleTest, RaisedColourErrorCarriesItsLocation) {
+    ConsoleState console;
+    startConsoleWith(console, ConsoleStart{});
+    try {
+        setColor(console, 32, 0);
+        FAIL() << "nothing raised";
+    } catch (const ProgramError& error) {
+        EXPECT_EQ(error.location.segment, locations::setColorRange.segment);
+        EXPECT_EQ(error.location.offset, locations::setColorRange.offset);
+    }
+}
+
+TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirected) {
+    struct InteractiveCase {
+        bool outputRedirected;
+        bool inputRedirected;
+        bool interactive;
+    };
+    const InteractiveCase cases[] = {
+        {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const InteractiveCase& c : cases) {
+        ConsoleState console;
+        std::string output;
+        console.capturedOutput = &output;
+        ConsoleStart start;
+        start.outputRedirected = c.outputRedirected;
+        start.inputRedirected = c.inputRedirected;
+        startConsoleWith(console, start);
+        EXPECT_EQ(consoleInteractive(console), c.interactive);
+    }
+}
+
+} // namespace
+} // namespace tarnwick::console

@@ -1,0 +1,146 @@
+// The redirected standard output: exact bytes with CR LF line ends, the stream column, nothing
+// for colours and clearing; and a terminal without escape sequences (TERM=dumb).
+#include "console/console.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::console {
+namespace {
+
+// A console whose standard output is redirected, or a dumb terminal when asked.
+class StreamConsole {
+public:
+    explicit StreamConsole(bool dumbTerminal = false, bool utf8 = false) {
+        ConsoleStart start;
+        start.outputRedirected = !dumbTerminal;
+        start.inputRedirected = !dumbTerminal;
+        start.dumbTerminal = dumbTerminal;
+        start.utf8 = utf8;
+        start.width = 40; // seen by a dumb terminal only: a redirected stream is 80 wide
+        start.height = 10;
+        start.cursorKnown = true;
+        start.cursor = {10, 1};
+        state.capturedOutput = &output;
+        startConsoleWith(state, start);
+    }
+    ConsoleState state;
+    std::string output;
+};
+
+TEST(StreamOutputTest, UsageScreenIsItsTextsWithCrLfAndNothingElse) {
+    StreamConsole console;
+    ConsoleState& c = console.state;
+    clearScreen(c);
+    printLine(c, "");
+    setColor(c, 14, 0);
+    printLine(c, "Tarnwick Version 1.0 by Brisleth");
+    setColor(c, 15, 0, 0);
+    printLine(c, "Brisleth's Tarnwick");
+    printLine(c, "");
+    setColor(c, 10, 0, 0);
+    printText(c, "Usage: ");
+    setColor(c, 14, 0, 0);
+    printLine(c, "TARNWICK path  menu");
+    EXPECT_EQ(console.output, "\r\n"
+                              "Tarnwick Version 1.0 by Brisleth\r\n"
+                              "Brisleth's Tarnwick\r\n"
+                              "\r\n"
+                              "Usage: TARNWICK path  menu\r\n");
+    EXPECT_EQ(c.stream.column(), 1);
+}
+
+TEST(StreamOutputTest, BytesOfATextAndTheStreamColumn) {
+    struct StreamCase {
+        const char* name;
+        std::vector<std::string> texts; ///< printed with printText, one after the other
+        std::string bytes;
+        std::int64_t column;
+    };
+    const std::string seventyFive(75, 's');
+    const std::string hundred(100, 'h');
+    const StreamCase cases[] = {
+        {"CR and LF in a text become CR LF", {"a\rb\nc"}, "a\r\nb\r\nc", 2},
+        {"other bytes go out unchanged", {"\x01\x07\x1b[2J\xff"}, "\x01\x07\x1b[2J\xff", 8},
+        {"a text that does not fit starts a fresh line",
+         {seventyFive, "0123456789"},
+         seventyFive + "\r\n0123456789",
+         11},
+        {"a text that just fits does not", {seventyFive, "01234", ""}, seventyFive + "01234", 81},
+        {"nothing is wrapped at the width", {hundred}, hundred, 101},
+        {"VT and FF start the column anew",
+         {seventyFive + "\x0b", "0123456789", "\x0c"},
+         seventyFive + "\x0b"
+                       "0123456789\x0c",
+         1},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamConsole console;
+        for (const std::string& text : c.texts) {
+            printText(console.state, text);
+        }
+        EXPECT_EQ(console.output, c.bytes);
+        EXPECT_EQ(console.state.stream.column(), c.column);
+    }
+}
+
+TEST(StreamOutputTest, ColoursAndClearingWriteNothingAndKeepTheColumn) {
+    StreamConsole console;
+    printText(console.state, "abc");
+    setColor(console.state, 30, 15, 15);
+    clearScreen(console.state);
+    EXPECT_EQ(console.output, "abc");
+    EXPECT_EQ(console.state.stream.column(), 4);
+    EXPECT_EQ(console.state.colours, (Colours{30, 15}));
+}
+
+TEST(StreamOutputTest, EachOperationIsWrittenInOnePiece) {
+    StreamConsole console;
+    std::vector<std::string> writes;
+    console.state.buffer.setSink(
+        [](void* context, std::string_view bytes) noexcept {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(bytes);
+        },
+        &writes);
+    printLine(console.state, "first");
+    setColor(console.state, 14, 0);
+    printText(console.state, std::string(75, 'x'));
+    printLine(console.state, "0123456789");
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"first\r\n", std::string(75, 'x'), "\r\n0123456789\r\n"}));
+}
+
+TEST(StreamOutputTest, DumbTerminalShowsControlBytesAsGlyphs) {
+    struct DumbCase {
+        const char* name;
+        bool utf8;
+        std::string text;
+        std::string bytes;
+    };
+    const DumbCase cases[] = {
+        {"UTF-8", true, "a\x1b[2J\x01\x07\xdb\rz", "a\u2190[2J\u263a\a\u2588\r\nz"},
+        {"another character set", false, "a\x1b[2J\x01\x07\xdb\rz", "a?[2J?\a\xdb\r\nz"},
+    };
+    for (const DumbCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamConsole console(true, c.utf8);
+        setColor(console.state, 14, 1);
+        clearScreen(console.state);
+        printLine(console.state, c.text);
+        EXPECT_EQ(console.output, c.bytes + "\r\n");
+        EXPECT_TRUE(consoleInteractive(console.state));
+    }
+}
+
+TEST(StreamOutputTest, DumbTerminalWrapsTextsAtItsOwnWidth) {
+    StreamConsole console(true);
+    printText(console.state, std::string(35, 'a'));
+    printText(console.state, "0123456789");
+    EXPECT_EQ(console.output, std::string(35, 'a') + "\r\n0123456789");
+}
+
+} // namespace
+} // namespace tarnwick::console

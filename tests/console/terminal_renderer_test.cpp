@@ -1,0 +1,217 @@
+// The bytes the terminal gets for whole console operations, built from the named sequences.
+#include "console/terminal_renderer.hpp"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.hpp"
+
+namespace tarnwick::console {
+namespace {
+
+using escapes::autowrapOff;
+using escapes::autowrapOn;
+using escapes::bell;
+using escapes::cursorPosition;
+using escapes::eraseDisplay;
+using escapes::graphicRendition;
+using escapes::lineEnd;
+using escapes::resetRendition;
+using escapes::resetScrollRegion;
+using escapes::restoreCursor;
+using escapes::saveCursor;
+using escapes::scrollRegion;
+
+// A console on a terminal of 80 x 25 (or as given) that reported the cursor at cursor.
+class TerminalConsole {
+public:
+    explicit TerminalConsole(CursorPosition cursor, bool utf8 = true, bool cursorKnown = true) {
+        ConsoleStart start;
+        start.outputRedirected = false;
+        start.inputRedirected = false;
+        start.utf8 = utf8;
+        start.width = 80;
+        start.height = 25;
+        start.cursorKnown = cursorKnown;
+        start.cursor = cursor;
+        state.capturedOutput = &output;
+        startConsoleWith(state, start);
+    }
+    // The bytes written since the last call.
+    std::string take() { return std::exchange(output, {}); }
+
+    ConsoleState state;
+    std::string output;
+};
+
+std::string join(std::initializer_list<std::string_view> pieces) {
+    std::string bytes;
+    for (const std::string_view piece : pieces) {
+        bytes.append(piece);
+    }
+    return bytes;
+}
+
+TEST(TerminalRendererTest, ColoursAreOneCompleteRenditionFromAReset) {
+    struct RenditionCase {
+        Colours colours;
+        const char* sequence;
+    };
+    const RenditionCase cases[] = {
+        {{7, 0}, "\x1b[0;37;40m"},         {{0, 7}, "\x1b[0;30;47m"},
+        {{1, 4}, "\x1b[0;34;41m"},         {{6, 3}, "\x1b[0;33;46m"},
+        {{14, 0}, "\x1b[0;1;33;93;40m"},   {{9, 0}, "\x1b[0;1;34;94;40m"},
+        {{15, 12}, "\x1b[0;1;37;97;41m"},  {{16, 8}, "\x1b[0;5;30;40m"},
+        {{30, 2}, "\x1b[0;1;5;33;93;42m"},
+    };
+    for (const RenditionCase& c : cases) {
+        EXPECT_EQ(graphicRendition(c.colours).view(), c.sequence);
+    }
+}
+
+TEST(TerminalRendererTest, FirstLineSetsTheRegionAndDrawsWithAutowrapOff) {
+    TerminalConsole console({5, 1});
+    setColor(console.state, 14, 0);
+    EXPECT_EQ(console.take(), "") << "a colour is sent with the first cell that needs it";
+
+    printLine(console.state, "Hi");
+    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), autowrapOff, cursorPosition(5, 1),
+                                    graphicRendition({14, 0}), "Hi", lineEnd, autowrapOn}));
+
+    printText(console.state, "x");
+    EXPECT_EQ(console.take(), join({autowrapOff, "x", autowrapOn}));
+
+    setColor(console.state, 15, 1);
+    printText(console.state, "y");
+    EXPECT_EQ(console.take(), join({autowrapOff, graphicRendition({15, 1}), "y", autowrapOn}));
+}
+
+TEST(TerminalRendererTest, LineEndOnTheLastTextLineScrollsTheRegion) {
+    TerminalConsole console({24, 1});
+    printText(console.state, "a");
+    console.take();
+    setColor(console.state, 10, 2);
+    printLine(console.state, "end");
+    EXPECT_EQ(console.take(),
+              join({autowrapOff, graphicRendition({10, 2}), "end", lineEnd, autowrapOn}));
+    EXPECT_EQ(console.state.screen.cursor(), (CursorPosition{24, 1}));
+}
+
+TEST(TerminalRendererTest, StartOnLineNScrollsInTheStartColoursAndKeepsTheColumn) {
+    TerminalConsole console({25, 10});
+    setColor(console.state, 14, 0);
+    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), graphicRendition(startColours),
+                                    cursorPosition(24, 1), lineEnd, cursorPosition(24, 10)}));
+}
+
+TEST(TerminalRendererTest, ClearScreenErasesInTheCurrentColoursAndHomes) {
+    TerminalConsole console({12, 1});
+    setColor(console.state, 15, 1);
+    clearScreen(console.state);
+    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), graphicRendition({15, 1}), eraseDisplay,
+                                    cursorPosition(1, 1)}));
+}
+
+TEST(TerminalRendererTest, EndPutsModesBackAndKeepsTheCursor) {
+    TerminalConsole drawn({3, 1});
+    printText(drawn.state, "x");
+    drawn.take();
+    finishConsole(drawn.state);
+    EXPECT_EQ(drawn.take(),
+              join({saveCursor, resetScrollRegion, restoreCursor, autowrapOn, resetRendition}));
+
+    TerminalConsole untouched({3, 1});
+    finishConsole(untouched.state);
+    EXPECT_EQ(untouched.take(), "") << "nothing to put back when nothing was drawn";
+}
+
+TEST(TerminalRendererTest, CellsAreSentAsGlyphsAndNeverAsControls) {
+    struct GlyphCase {
+        const char* name;
+        bool utf8;
+        std::string bytes;
+    };
+    const GlyphCase cases[] = {
+        {"UTF-8", true, "\u263a\u2190A\u2302\u00c7\u2588\u00a0"},
+        {"another character set", false, "??A?\x80\xdb\xff"},
+    };
+    for (const GlyphCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalConsole console({1, 1}, c.utf8);
+        printText(console.state, "x");
+        console.take();
+        printText(console.state, "\x01\x1b"
+                                 "A\x7f\x80\xdb\xff");
+        EXPECT_EQ(console.take(), join({autowrapOff, c.bytes, autowrapOn}));
+    }
+}
+
+TEST(TerminalRendererTest, BellAndCursorBytesBecomeBellAndMoves) {
+    TerminalConsole console({5, 10});
+    printText(console.state, "a");
+    console.take();
+    printText(console.state, "\x07\x1e\x1e"
+                             "b\x0b");
+    EXPECT_EQ(console.take(), join({bell, autowrapOff, cursorPosition(3, 11), "b",
+                                    cursorPosition(1, 1), autowrapOn}));
+}
+
+TEST(TerminalRendererTest, TextEndingInTheLastColumnLeavesTheCursorThere) {
+    TerminalConsole console({5, 1});
+    printText(console.state, std::string(80, 'x'));
+    EXPECT_EQ(console.take(),
+              join({scrollRegion(1, 24), autowrapOff, cursorPosition(5, 1),
+                    graphicRendition(startColours), std::string(80, 'x'), autowrapOn}));
+    printLine(console.state, "");
+    EXPECT_EQ(console.take(), join({lineEnd}));
+}
+
+TEST(TerminalRendererTest, TeletypeGetsColoursTextAndLineEndsOnly) {
+    TerminalConsole console({0, 0}, true, false);
+    EXPECT_EQ(console.state.output, ConsoleOutput::Teletype);
+    setColor(console.state, 14, 0);
+    printLine(console.state, "one");
+    printText(console.state, "two");
+    printText(console.state, std::string(78, 'w'));
+    EXPECT_EQ(console.take(), join({graphicRendition({14, 0}), "one", lineEnd, "two", lineEnd,
+                                    std::string(78, 'w')}));
+    finishConsole(console.state);
+    EXPECT_EQ(console.take(), join({resetRendition}));
+}
+
+TEST(TerminalRendererTest, TooSmallOrTooLargeScreensAreDrivenAsATeletype) {
+    struct SizeCase {
+        int width;
+        int height;
+        ConsoleOutput output;
+    };
+    const SizeCase cases[] = {{80, 2, ConsoleOutput::Teletype},
+                              {80, 3, ConsoleOutput::Screen},
+                              {0, 0, ConsoleOutput::Screen},
+                              {2048, 2048, ConsoleOutput::Screen},
+                              {65535, 65535, ConsoleOutput::Teletype}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ConsoleState console;
+        std::string output;
+        console.capturedOutput = &output;
+        ConsoleStart start;
+        start.outputRedirected = false;
+        start.width = c.width;
+        start.height = c.height;
+        start.cursorKnown = true;
+        start.cursor = {1, 1};
+        startConsoleWith(console, start);
+        EXPECT_EQ(console.output, c.output);
+        printLine(console, "still prints");
+        EXPECT_NE(output.find("still prints"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace tarnwick::console

@@ -1,0 +1,106 @@
+// Parsing and applying the console driver's script.
+#include "console_script.hpp"
+
+#include <charconv>
+#include <cstddef>
+
+namespace tarnwick::testing {
+
+namespace {
+
+struct StepWord {
+    const char* word;
+    StepKind kind;
+    std::size_t numberCount;
+    bool hasText;
+};
+
+constexpr StepWord stepWords[] = {
+    {"color", StepKind::Color, 2, false},
+    {"border", StepKind::ColorWithBorder, 3, false},
+    {"text", StepKind::Text, 0, true},
+    {"line", StepKind::Line, 0, true},
+    {"clear", StepKind::Clear, 0, false},
+    {"lines", StepKind::NumberedLines, 1, true},
+    {"pause", StepKind::Pause, 1, false},
+    {"key", StepKind::Key, 0, false},
+    {"interactive", StepKind::Interactive, 0, false},
+};
+
+std::optional<int> numberOf(const std::string& word) {
+    int value = 0;
+    const char* end = word.data() + word.size();
+    const auto [next, error] = std::from_chars(word.data(), end, value);
+    if (error != std::errc() || next != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptStep>> parseScript(const std::vector<std::string>& words) {
+    std::vector<ScriptStep> steps;
+    std::size_t at = 0;
+    while (at < words.size()) {
+        const StepWord* found = nullptr;
+        for (const StepWord& candidate : stepWords) {
+            if (words[at] == candidate.word) {
+                found = &candidate;
+            }
+        }
+        if (found == nullptr) {
+            return std::nullopt;
+        }
+        ++at;
+        ScriptStep step{found->kind, {}, {}};
+        for (std::size_t i = 0; i < found->numberCount; ++i) {
+            const std::optional<int> number =
+                at < words.size() ? numberOf(words[at]) : std::nullopt;
+            if (!number) {
+                return std::nullopt;
+            }
+            step.numbers.push_back(*number);
+            ++at;
+        }
+        if (found->hasText) {
+            if (at == words.size()) {
+                return std::nullopt;
+            }
+            step.text = words[at++];
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+void applyStep(console::ConsoleState& console, const ScriptStep& step) {
+    switch (step.kind) {
+    case StepKind::Color:
+        console::setColor(console, step.numbers[0], step.numbers[1]);
+        return;
+    case StepKind::ColorWithBorder:
+        console::setColor(console, step.numbers[0], step.numbers[1], step.numbers[2]);
+        return;
+    case StepKind::Text:
+        console::printText(console, step.text);
+        return;
+    case StepKind::Line:
+        console::printLine(console, step.text);
+        return;
+    case StepKind::Clear:
+        console::clearScreen(console);
+        return;
+    case StepKind::NumberedLines:
+        for (int k = 1; k <= step.numbers[0]; ++k) {
+            console::printLine(console, step.text + std::to_string(k));
+        }
+        return;
+    case StepKind::Pause:
+    case StepKind::Key:
+    case StepKind::Interactive:
+        return;
+    }
+}
+
+} // namespace tarnwick::testing

@@ -1,0 +1,38 @@
+// Scripted console operations: what console_driver runs on its terminal, and what the tests
+// replay on a model of the same screen to know what the terminal must show.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace tarnwick::testing {
+
+enum class StepKind {
+    Color,           ///< color F B: setColor(F, B)
+    ColorWithBorder, ///< border F B R: setColor(F, B, R)
+    Text,            ///< text T: printText(T)
+    Line,            ///< line T: printLine(T)
+    Clear,           ///< clear: clearScreen()
+    NumberedLines,   ///< lines N P: printLine(P + "1") ... printLine(P + "N")
+    Pause,           ///< pause MS: the driver sleeps (no console operation)
+    Key,             ///< key: the driver waits for a key (no console operation)
+    Interactive,     ///< interactive: the driver ends with status 10 if consoleInteractive, else 11
+};
+
+struct ScriptStep {
+    StepKind kind;
+    std::vector<int> numbers;
+    std::string text;
+};
+
+/// The steps of a script given as words; nothing when a word is unknown or lacks an argument.
+std::optional<std::vector<ScriptStep>> parseScript(const std::vector<std::string>& words);
+
+/// Performs one step's console operation; the driver's own steps change nothing here.
+/// Raises ProgramError as the operation does.
+void applyStep(console::ConsoleState& console, const ScriptStep& step);
+
+} // namespace tarnwick::testing
