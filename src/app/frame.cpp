@@ -58,9 +58,14 @@ Text failureReportLine(const ProgramError& error) {
 
 int runProgram(int argc, const char* const* argv) {
     platform::ignoreKeyboardBreak();
-    platform::switchBreakCheckingOff();
     console::ConsoleState console;
     console::startConsole(console);
+    // The terminal's break setting matters only while the program draws on it: with output
+    // redirected nothing of the run shows on the terminal, and its settings are left alone.
+    const bool drawsOnTerminal = !console.outputRedirected;
+    if (drawsOnTerminal) {
+        platform::switchBreakCheckingOff();
+    }
 
     int status = normalExitStatus;
     DriverState driver;
@@ -73,7 +78,9 @@ int runProgram(int argc, const char* const* argv) {
     }
 
     console::finishConsole(console);
-    platform::restoreBreakChecking();
+    if (drawsOnTerminal) {
+        platform::restoreBreakChecking();
+    }
     return status;
 }
 
