@@ -34,16 +34,17 @@ constexpr OperationSteps writeSteps{platform::Access::WriteOnly, locations::writ
                                     locations::writeCreate, locations::writeOpen,
                                     locations::writeLockCheck};
 
-// Opening for the read. After the file was just created, a missing file is one that vanished
-// before it could be opened again.
-ErrorNumber readOpenError(int errorCode, bool justCreated) noexcept {
+// Opening the file, for the read or the write. After the file was just created, a missing file
+// is one that vanished before it could be opened again.
+ErrorNumber openError(int errorCode, bool justCreated) noexcept {
     switch (errorCode) {
     case ENOENT:
         return justCreated ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound;
     case ENOTDIR:
         return ErrorNumber::PathNotFound;
-    case EAGAIN:
-        // A lease held by another process: the open would have to wait for it.
+    case EROFS:   // a write-protected disk
+    case ETXTBSY: // a file being executed: a sharing violation
+    case EAGAIN:  // a lease held by another process: the open would have to wait for it
         return ErrorNumber::PermissionDenied;
     case EMFILE:
     case ENFILE:
@@ -52,27 +53,6 @@ ErrorNumber readOpenError(int errorCode, bool justCreated) noexcept {
         return ErrorNumber::OutOfMemory;
     default:
         // EACCES, EPERM, ELOOP, ENAMETOOLONG and the rest.
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Opening for the write.
-ErrorNumber writeOpenError(int errorCode, bool justCreated) noexcept {
-    switch (errorCode) {
-    case ENOENT:
-        return justCreated ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound;
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case EROFS:   // a write-protected disk
-    case ETXTBSY: // a file being executed: a sharing violation
-    case EAGAIN:  // a lease held by another process
-        return ErrorNumber::PermissionDenied;
-    case EMFILE:
-    case ENFILE:
-        return ErrorNumber::TooManyFiles;
-    case ENOMEM:
-        return ErrorNumber::OutOfMemory;
-    default:
         return ErrorNumber::PathFileAccessError;
     }
 }
@@ -149,11 +129,6 @@ ErrorNumber lockCheckError(int /*errorCode*/) noexcept {
     return ErrorNumber::PathFileAccessError;
 }
 
-ErrorNumber openError(platform::Access access, int errorCode, bool justCreated) noexcept {
-    return access == platform::Access::ReadOnly ? readOpenError(errorCode, justCreated)
-                                                : writeOpenError(errorCode, justCreated);
-}
-
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
 /// FIFO, device or socket is never opened, and a file with no write permission bit at all
 /// carries the read-only attribute, which holds for root too.
@@ -164,7 +139,7 @@ void checkRecordFile(const platform::FileStatus& status, const OperationSteps& s
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
     if (status.errorCode != 0) {
-        raiseError(openError(steps.access, status.errorCode, justCreated), steps.open);
+        raiseError(openError(status.errorCode, justCreated), steps.open);
     }
     const bool isReadOnly = (status.permissions & 0222U) == 0;
     if (status.kind != platform::FileKind::Regular ||
@@ -196,7 +171,7 @@ platform::File openRecordFile(std::string_view doorStatePath, const OperationSte
     checkRecordFile(host.status, steps, justCreated);
     platform::OpenResult opened = platform::openFile(host.path.c_str(), steps.access);
     if (opened.errorCode != 0) {
-        raiseError(openError(steps.access, opened.errorCode, justCreated), steps.open);
+        raiseError(openError(opened.errorCode, justCreated), steps.open);
     }
     checkRecordFile(opened.file.status(), steps, justCreated);
 

@@ -1,6 +1,5 @@
 // Many jumps at the same moment, and another program's lock on the record.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "run_binary.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -70,48 +70,6 @@ TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
     EXPECT_EQ(written.count(static_cast<std::uint8_t>(after[28])), 1U);
 }
 
-// Another program that holds a byte-range lock on the record until the test lets it go.
-class LockHolder {
-public:
-    LockHolder(const std::filesystem::path& path, short type) {
-        int ready[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release), 0);
-        pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            close(release[1]);
-            const int fd = open(path.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
-            struct flock lock{};
-            lock.l_type = type;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0;
-            lock.l_len = 256;
-            const char taken = fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &taken, 1);
-            char ignored;
-            (void)!read(release[0], &ignored, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        char taken = 'n';
-        EXPECT_EQ(read(ready[0], &taken, 1), 1);
-        EXPECT_EQ(taken, 'y');
-        close(ready[0]);
-    }
-    ~LockHolder() {
-        close(release[1]);
-        waitpid(pid, nullptr, 0);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-    int release[2] = {-1, -1};
-    pid_t pid = -1;
-};
-
 TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
     const std::string before = patternedRecord(300);
     const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
@@ -127,6 +85,7 @@ TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.name);
         const LockHolder holder(path, c.type);
+        ASSERT_TRUE(holder.locked);
         const RunResult result = runTarnwick({"node1", "main"}, dir());
         EXPECT_EQ(result.exitStatus, 255);
         const std::string report =

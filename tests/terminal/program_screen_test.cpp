@@ -51,16 +51,6 @@ struct Span {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult sameModes(const termios& before, const termios& after) {
-    if (before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-        before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
-        std::equal(std::begin(before.c_cc), std::end(before.c_cc), std::begin(after.c_cc))) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << std::hex << "lflag before " << before.c_lflag << ", after " << after.c_lflag;
-}
-
 class ProgramScreenTest : public TempDirTest {
 protected:
     PtyProgram tarnwick(std::vector<std::string> words,
@@ -168,7 +158,7 @@ TEST_F(ProgramScreenTest, FailureReportWaitsForANewKey) {
     EXPECT_EQ(session.lineText(7), "Hit any key to return to system");
     EXPECT_EQ(session.lineText(8), "");
     EXPECT_EQ(session.cursor(), (TerminalCursor{8, 1}));
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     EXPECT_EQ(session.pendingInput(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir() / "node1" / "NWORK"));
 }
@@ -180,7 +170,7 @@ TEST_F(ProgramScreenTest, FailureReportDoesNotWaitWithoutTheKeyboard) {
     ASSERT_TRUE(session.waitForExit(milliseconds(3000)));
     EXPECT_EQ(session.exitStatus(), 255);
     EXPECT_EQ(session.output().find("Hit any key"), std::string::npos);
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 TEST_F(ProgramScreenTest, EndingSignalDuringTheKeyWaitPutsTheTerminalBack) {
@@ -194,7 +184,7 @@ TEST_F(ProgramScreenTest, EndingSignalDuringTheKeyWaitPutsTheTerminalBack) {
         session.sendSignal(signalNumber);
         ASSERT_TRUE(session.waitForExit());
         EXPECT_EQ(session.endingSignal(), signalNumber);
-        EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <thread>
 
@@ -395,6 +396,17 @@ void PtySession::takeReply(const char* bytes, std::size_t length, void* user) {
     }
     session->pendingReplies.push_back(
         {Clock::now() + session->replyDelay, std::string(bytes, length)});
+}
+
+::testing::AssertionResult sameTerminalModes(const termios& before, const termios& after) {
+    if (before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+        before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+        std::equal(std::begin(before.c_cc), std::end(before.c_cc), std::begin(after.c_cc))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << std::hex << "lflag before " << before.c_lflag << ", after " << after.c_lflag
+           << "; iflag before " << before.c_iflag << ", after " << after.c_iflag;
 }
 
 } // namespace tarnwick::testing

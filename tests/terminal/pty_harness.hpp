@@ -24,6 +24,8 @@
 #include <termios.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -160,5 +162,9 @@ private:
     std::string errorBytes;
     termios slaveModesBefore{};
 };
+
+/// Success when two sets of terminal modes are the same (flags and control characters); else
+/// says which flags differ.
+::testing::AssertionResult sameTerminalModes(const termios& before, const termios& after);
 
 } // namespace tarnwick::testing

@@ -32,17 +32,6 @@ PtyProgram driver(const std::vector<std::string>& script,
     return {arguments, std::move(environment), {}, StandardInput::Terminal};
 }
 
-::testing::AssertionResult sameModes(const termios& before, const termios& after) {
-    if (before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-        before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
-        std::equal(std::begin(before.c_cc), std::end(before.c_cc), std::begin(after.c_cc))) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << std::hex << "lflag before " << before.c_lflag << ", after " << after.c_lflag
-           << "; iflag before " << before.c_iflag << ", after " << after.c_iflag;
-}
-
 // CUP, HVP and DECSTBM: sequences that need to know where the cursor is.
 const std::regex positioning("\x1b\\[[0-9;]*[Hfr]");
 
@@ -85,7 +74,7 @@ TEST(TerminalModesTest, KeyWaitTakesOnlyAKeyTypedAfterItBegan) {
     EXPECT_FALSE(screenShows(session, "early")) << "keys were echoed";
     EXPECT_FALSE(screenShows(session, "[A")) << "the rest of the key was echoed";
     EXPECT_EQ(session.pendingInput(), 0) << "the rest of the key was left for the shell";
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 TEST(TerminalModesTest, BreakKeysAndSignalsChangeNothing) {
@@ -104,7 +93,7 @@ TEST(TerminalModesTest, BreakKeysAndSignalsChangeNothing) {
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
     EXPECT_TRUE(screenShows(session, "done"));
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 struct EndCase {
@@ -139,7 +128,7 @@ TEST_P(TerminalEndTest, ModesAndSequencesArePutBack) {
     } else {
         EXPECT_EQ(session.exitStatus(), 0);
     }
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     EXPECT_EQ(session.lineText(3), "drawn");
     EXPECT_EQ(session.cursor(), (TerminalCursor{4, 5})) << "the cursor was moved at the end";
     expectTerminalPutBack(session);
@@ -169,7 +158,7 @@ TEST(TerminalModesTest, SilentTerminalIsDrivenAsATeletype) {
     EXPECT_EQ(session.lineText(8), std::string(80, 'w'));
     EXPECT_EQ(session.lineText(9), "wwwww");
     EXPECT_EQ(session.cell(6, 1).foreground, (TerminalColour{false, 11}));
-    EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 TEST(TerminalModesTest, LateCursorReportNeverBecomesKeys) {
@@ -220,7 +209,7 @@ TEST(TerminalModesTest, InputNotATerminalStillDrawsButIsNotInteractive) {
         // Drawn at the reported cursor position: the report was read from the terminal.
         EXPECT_EQ(session.lineText(5), "      here");
         EXPECT_EQ(session.cell(5, 7).foreground, (TerminalColour{false, 10}));
-        EXPECT_TRUE(sameModes(session.modesBefore(), session.modesNow()));
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     }
 }
 

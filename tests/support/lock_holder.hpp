@@ -1,0 +1,26 @@
+// A second process that holds a byte-range lock on a file, for the tests of sharing rules.
+#pragma once
+
+#include <filesystem>
+
+#include <sys/types.h>
+
+namespace tarnwick::testing {
+
+/// A child process that holds a classic record lock (F_RDLCK or F_WRLCK) on bytes 0-255 of a
+/// file while this lives; locked tells whether it got the lock.
+class LockHolder {
+public:
+    LockHolder(const std::filesystem::path& file, short lockType);
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder();
+
+    bool locked = false;
+
+private:
+    pid_t child = -1;
+    int releaseEnd = -1;
+};
+
+} // namespace tarnwick::testing
