@@ -10,7 +10,7 @@ constexpr int normalExitStatus = 0;
 constexpr int failureExitStatus = 255;
 
 /// The failure report line of an error, CR LF before and after it:
-/// "\r\nPath not found in module TARNWICK at address 1000:0110\r\n".
+/// "\r\nPath not found in module TARNWICK at address 1000:0100\r\n".
 Text failureReportLine(const ProgramError& error);
 
 /// Runs the whole program once for its arguments and returns the exit status: 0 for every normal

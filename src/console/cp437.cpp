@@ -79,11 +79,13 @@ constexpr std::array<Utf8Glyph, 256> buildUtf8Glyphs() {
 
 constexpr std::array<Utf8Glyph, 256> utf8Glyphs = buildUtf8Glyphs();
 
-// Each byte as itself, the controls as '?': for terminals that translate code page 437 themselves.
+// Each byte as itself, for terminals that translate code page 437 themselves, except the bytes a
+// terminal may act on as controls: C0, DEL, and C1 (0x80-0x9F; 0x9B is CSI on 8-bit terminals),
+// which become '?'.
 constexpr std::array<char, 256> buildRawGlyphs() {
     std::array<char, 256> glyphs{};
     for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        const bool control = byte < 0x20 || byte == 0x7F;
+        const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
         glyphs[byte] = control ? '?' : static_cast<char>(byte);
     }
     return glyphs;

@@ -18,16 +18,14 @@ constexpr std::array<int, 8> ansiColour{0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t brightBit = 8;
 constexpr std::uint8_t blinkBit = 16;
 
-// DECSC, DECSTBM reset (which homes the cursor), DECRC; then autowrap and rendition.
-constexpr std::string_view screenRestore = "\x1b"
-                                           "7\x1b[r\x1b"
-                                           "8\x1b[?7h\x1b[0m";
-constexpr std::string_view teletypeRestore = "\x1b[0m";
-
-EscapeSequence controlSequence(int first, char final) noexcept {
-    EscapeSequence sequence(controlSequenceIntroducer);
-    sequence.appendNumber(first);
-    sequence.append(std::string_view(&final, 1));
+// What puts a drawn screen back: the scroll region reset (which homes the cursor) between a save
+// and a restore of the cursor, then autowrap and the default rendition.
+EscapeSequence screenRestoreSequence() noexcept {
+    EscapeSequence sequence(escapes::saveCursor);
+    sequence.append(escapes::resetScrollRegion);
+    sequence.append(escapes::restoreCursor);
+    sequence.append(escapes::autowrapOn);
+    sequence.append(escapes::resetRendition);
     return sequence;
 }
 
@@ -64,18 +62,6 @@ namespace escapes {
 
 EscapeSequence cursorPosition(int line, int column) noexcept {
     return controlSequence(line, column, 'H');
-}
-EscapeSequence cursorUp(int count) noexcept {
-    return controlSequence(count, 'A');
-}
-EscapeSequence cursorDown(int count) noexcept {
-    return controlSequence(count, 'B');
-}
-EscapeSequence cursorForward(int count) noexcept {
-    return controlSequence(count, 'C');
-}
-EscapeSequence cursorBack(int count) noexcept {
-    return controlSequence(count, 'D');
 }
 EscapeSequence scrollRegion(int top, int bottom) noexcept {
     return controlSequence(top, bottom, 'r');
@@ -122,6 +108,7 @@ void TerminalRenderer::start(TerminalStyle newStyle, bool utf8Glyphs, int screen
     regionSet = false;
     autowrapIsOff = false;
     drawn = false;
+    screenRestore = screenRestoreSequence();
 }
 
 void TerminalRenderer::cellWritten(CursorPosition where, const Cell& cell) {
@@ -171,7 +158,7 @@ void TerminalRenderer::finishRun() noexcept {
 }
 
 std::string_view TerminalRenderer::restoreSequence() const noexcept {
-    return style == TerminalStyle::Screen ? screenRestore : teletypeRestore;
+    return style == TerminalStyle::Screen ? screenRestore.view() : escapes::resetRendition;
 }
 
 // The scroll region is set once, before the first byte is drawn; it homes the cursor.
@@ -217,25 +204,15 @@ void TerminalRenderer::moveTo(CursorPosition target) noexcept {
     terminalCursor = target;
 }
 
-// Where the terminal's cursor is not known, only moves relative to it are sent.
+// Where the terminal's cursor is not known it is not positioned at all: a line end is CR LF and a
+// return to column 1 is CR; the moves of the control bytes (11, 28-31) are followed by the model
+// only.
 void TerminalRenderer::moveRelative(CursorPosition target) noexcept {
     drawn = true;
     if (target.column == 1 && target.line == terminalCursor.line + 1) {
         output->append(escapes::lineEnd);
-        terminalCursor = target;
-        return;
-    }
-    if (target.line < terminalCursor.line) {
-        output->append(escapes::cursorUp(terminalCursor.line - target.line));
-    } else if (target.line > terminalCursor.line) {
-        output->append(escapes::cursorDown(target.line - terminalCursor.line));
-    }
-    if (target.column == 1 && terminalCursor.column != 1) {
+    } else if (target.column == 1 && terminalCursor.column != 1) {
         output->append(escapes::carriageReturn);
-    } else if (target.column > terminalCursor.column) {
-        output->append(escapes::cursorForward(target.column - terminalCursor.column));
-    } else if (target.column < terminalCursor.column) {
-        output->append(escapes::cursorBack(terminalCursor.column - target.column));
     }
     terminalCursor = target;
 }

@@ -53,11 +53,6 @@ constexpr std::string_view resetRendition = "\x1b[0m";
 
 /// CUP: cursor to line, column (from 1).
 EscapeSequence cursorPosition(int line, int column) noexcept;
-/// CUU, CUD, CUF, CUB: the cursor count cells up, down, forward (right), back (left).
-EscapeSequence cursorUp(int count) noexcept;
-EscapeSequence cursorDown(int count) noexcept;
-EscapeSequence cursorForward(int count) noexcept;
-EscapeSequence cursorBack(int count) noexcept;
 /// DECSTBM: the scrolling region is lines top to bottom; the terminal homes the cursor.
 EscapeSequence scrollRegion(int top, int bottom) noexcept;
 /// SGR for a pair of PC colours, from a reset: ESC[0;3a;4bm; a bright foreground (8-15) as
@@ -69,7 +64,7 @@ EscapeSequence graphicRendition(Colours colours) noexcept;
 /// How the terminal is driven.
 enum class TerminalStyle : std::uint8_t {
     Screen,   ///< cursor known: drawn cell by cell with explicit moves inside a scroll region
-    Teletype, ///< cursor unknown: colours and text, CR LF line ends, only relative moves
+    Teletype, ///< cursor unknown: colours and text, CR LF line ends, no cursor moves
 };
 
 /// Follows the terminal's own cursor and colours and appends to the output buffer only the
@@ -112,6 +107,7 @@ private:
     bool regionSet = false;
     bool autowrapIsOff = false;
     bool drawn = false;
+    EscapeSequence screenRestore;
 };
 
 } // namespace tarnwick::console

@@ -51,6 +51,8 @@ ErrorNumber openError(int errorCode, bool justCreated) noexcept {
         return ErrorNumber::TooManyFiles;
     case ENOMEM:
         return ErrorNumber::OutOfMemory;
+    case EIO: // the disk failed
+        return ErrorNumber::DeviceIoError;
     default:
         // EACCES, EPERM, ELOOP, ENAMETOOLONG and the rest.
         return ErrorNumber::PathFileAccessError;
@@ -67,6 +69,8 @@ ErrorNumber createError(int errorCode) noexcept {
         return ErrorNumber::TooManyFiles;
     case EROFS:
         return ErrorNumber::PermissionDenied;
+    case EIO: // the disk failed
+        return ErrorNumber::DeviceIoError;
     case ENOENT: // the directory vanished after it was found
     case ENOTDIR:
         return ErrorNumber::PathNotFound;

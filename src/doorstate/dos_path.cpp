@@ -64,8 +64,10 @@ ErrorNumber lookupError(int errorCode) noexcept {
     case EMFILE:
     case ENFILE:
         return ErrorNumber::TooManyFiles;
+    case EIO: // the disk failed
+        return ErrorNumber::DeviceIoError;
     default:
-        // EACCES (a directory that cannot be searched or read), ELOOP, EIO: the name itself
+        // EACCES (a directory that cannot be searched or read), ELOOP: the name itself
         // passed the rules, so the host's refusal is an access error, not a bad name.
         return ErrorNumber::PathFileAccessError;
     }

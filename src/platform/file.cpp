@@ -48,23 +48,18 @@ File::~File() {
     close();
 }
 
+// One read: a regular file gives all it has up to the buffer's size at once.
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t count = ::pread(descriptor, buffer.data() + total, buffer.size() - total,
-                                      static_cast<off_t>(offset + total));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return {total, errno};
+    for (;;) {
+        const ssize_t count =
+            ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count >= 0) {
+            return {static_cast<std::size_t>(count), 0};
         }
-        if (count == 0) {
-            break;
+        if (errno != EINTR) {
+            return {0, errno};
         }
-        total += static_cast<std::size_t>(count);
     }
-    return {total, 0};
 }
 
 IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept {

@@ -48,8 +48,8 @@ public:
 
     bool isOpen() const noexcept { return descriptor >= 0; }
 
-    /// Reads from offset until buffer is full or the file ends; a count below the buffer's size
-    /// is the end of the file unless errorCode is set.
+    /// One read of up to the buffer's size from offset; for a regular file a count below the
+    /// buffer's size is the end of the file unless errorCode is set.
     IoResult readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept;
 
     /// One write of bytes at offset; the count may be short.

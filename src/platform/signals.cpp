@@ -3,6 +3,7 @@
 #include "platform/signals.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -15,8 +16,9 @@ namespace tarnwick::platform {
 
 namespace {
 
-// Everything the handler reads is written completely before its flag is set, and the flag is
-// cleared before it is written again, so the handler never sees half of it. No allocation.
+// Everything the handler reads is written completely before its flag is set (a signal fence
+// keeps the compiler from moving the stores past the flag), and the flag is cleared before it
+// is written again, so the handler never sees half of it. No allocation.
 struct RememberedModes {
     volatile std::sig_atomic_t active = 0;
     int fd = -1;
@@ -33,6 +35,7 @@ struct RestoreBytes {
 RestoreBytes restoreBytes;
 
 int breakCheckingTicket = -1;
+bool breakCheckingSwitched = false;
 termios breakCheckingModes{};
 bool restoreArmed = false;
 
@@ -60,6 +63,7 @@ void writeAllRaw(const char* bytes, std::size_t length) {
 // Async-signal-safe only: write, tcsetattr, sigaction, raise. The innermost modes are put back
 // first, so each terminal ends with the modes it had before the program changed any.
 extern "C" void restoreTerminalAndEnd(int signalNumber) {
+    std::atomic_signal_fence(std::memory_order_acquire);
     writeAllRaw(restoreBytes.bytes.data(), static_cast<std::size_t>(restoreBytes.length));
     for (std::size_t i = rememberedModes.size(); i-- > 0;) {
         const RememberedModes& remembered = rememberedModes[i];
@@ -99,30 +103,33 @@ void ignoreKeyboardBreak() noexcept {
 }
 
 void switchBreakCheckingOff() noexcept {
-    if (tcgetattr(STDIN_FILENO, &breakCheckingModes) != 0) {
+    // The terminal the program draws on: a break typed there must not print onto the screen.
+    if (tcgetattr(STDOUT_FILENO, &breakCheckingModes) != 0) {
         return;
     }
-    breakCheckingTicket = rememberTerminalModes(STDIN_FILENO);
-    armRestore();
+    breakCheckingTicket = rememberTerminalModes(STDOUT_FILENO);
+    breakCheckingSwitched = true;
     termios quiet = breakCheckingModes;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= NOFLSH;
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &quiet);
 }
 
 void restoreBreakChecking() noexcept {
-    if (breakCheckingTicket < 0) {
+    if (!breakCheckingSwitched) {
         return;
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &breakCheckingModes);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &breakCheckingModes);
     forgetTerminalModes(breakCheckingTicket);
     breakCheckingTicket = -1;
+    breakCheckingSwitched = false;
 }
 
 void setTerminalRestoreBytes(std::string_view bytes) noexcept {
     restoreBytes.length = 0;
     const std::size_t length = std::min(bytes.size(), restoreBytes.bytes.size());
     std::copy_n(bytes.data(), length, restoreBytes.bytes.data());
+    std::atomic_signal_fence(std::memory_order_release);
     restoreBytes.length = static_cast<std::sig_atomic_t>(length);
     if (length != 0) {
         armRestore();
@@ -139,7 +146,10 @@ int rememberTerminalModes(int fd) noexcept {
             return -1;
         }
         slot.fd = fd;
+        std::atomic_signal_fence(std::memory_order_release);
         slot.active = 1;
+        // From the first change of a terminal mode on, SIGTERM and SIGHUP put the modes back.
+        armRestore();
         return static_cast<int>(i);
     }
     return -1;

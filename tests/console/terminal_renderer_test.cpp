@@ -137,8 +137,9 @@ TEST(TerminalRendererTest, CellsAreSentAsGlyphsAndNeverAsControls) {
         std::string bytes;
     };
     const GlyphCase cases[] = {
-        {"UTF-8", true, "\u263a\u2190A\u2302\u00c7\u2588\u00a0"},
-        {"another character set", false, "??A?\x80\xdb\xff"},
+        {"UTF-8", true, "\u263a\u2190A\u2302\u00c7\u0192\u00a2\u00e1\u2588\u00a0"},
+        // C1 bytes (0x80-0x9F) too: 0x9B is CSI on an 8-bit terminal.
+        {"another character set", false, "??A????\xa0\xdb\xff"},
     };
     for (const GlyphCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +147,7 @@ TEST(TerminalRendererTest, CellsAreSentAsGlyphsAndNeverAsControls) {
         printText(console.state, "x");
         console.take();
         printText(console.state, "\x01\x1b"
-                                 "A\x7f\x80\xdb\xff");
+                                 "A\x7f\x80\x9f\x9b\xa0\xdb\xff");
         EXPECT_EQ(console.take(), join({autowrapOff, c.bytes, autowrapOn}));
     }
 }
@@ -182,6 +183,16 @@ TEST(TerminalRendererTest, TeletypeGetsColoursTextAndLineEndsOnly) {
                                     std::string(78, 'w')}));
     finishConsole(console.state);
     EXPECT_EQ(console.take(), join({resetRendition}));
+}
+
+TEST(TerminalRendererTest, TeletypeIsNeverPositioned) {
+    TerminalConsole console({0, 0}, true, false);
+    printText(console.state, "ab");
+    // Home is a carriage return; right, left, up and down move the model only; a carriage
+    // return byte stays a line end.
+    printText(console.state, "\x0b" "c\x1c\x1d\x1e\x1f" "d\x0d" "e");
+    EXPECT_EQ(console.take(),
+              join({graphicRendition(startColours), "ab", escapes::carriageReturn, "cd", lineEnd, "e"}));
 }
 
 TEST(TerminalRendererTest, TooSmallOrTooLargeScreensAreDrivenAsATeletype) {

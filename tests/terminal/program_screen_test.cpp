@@ -188,5 +188,16 @@ TEST_F(ProgramScreenTest, EndingSignalDuringTheKeyWaitPutsTheTerminalBack) {
     }
 }
 
+TEST_F(ProgramScreenTest, EndingSignalWhileWaitingForTheCursorReportPutsTheTerminalBack) {
+    PtySession session(25, 80);
+    session.answerQueries(false);
+    ASSERT_TRUE(session.start(tarnwick({})));
+    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    session.sendSignal(SIGTERM);
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.endingSignal(), SIGTERM);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
 } // namespace
 } // namespace tarnwick::testing

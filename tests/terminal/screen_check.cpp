@@ -24,7 +24,7 @@ char32_t expectedCodePoint(std::uint8_t byte, bool utf8) {
     if (utf8) {
         return console::glyphCodePoint(byte);
     }
-    return (byte < 0x20 || byte == 0x7F) ? U'?' : static_cast<char32_t>(byte);
+    return (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) ? U'?' : static_cast<char32_t>(byte);
 }
 
 std::string describe(const TerminalCell& cell) {
