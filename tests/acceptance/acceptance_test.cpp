@@ -125,6 +125,20 @@ std::string repeated(std::string_view piece, std::size_t count) {
     return ::testing::AssertionSuccess();
 }
 
+// A jump from the main menu to the files menu was made, or, when error names a message, the run
+// ended in that failure report and the record is unchanged.
+void expectFilesJumpOrFailure(const RunResult& result, const char* error, const std::string& before,
+                              const fs::path& doors) {
+    if (error == nullptr) {
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
+        EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+        return;
+    }
+    EXPECT_TRUE(isFailureReport(result, error));
+    EXPECT_EQ(before, readFileBytes(doors));
+}
+
 // Holds a byte-range lock on a file from this process, as another program on the host would.
 class HeldLock {
 public:
@@ -446,14 +460,7 @@ TEST_F(AcceptanceTest, NodePathFormsResolveToTheNodeOrFail) {
         SCOPED_TRACE(std::string(c.label) + ": " + node);
         const fs::path doors = makeNode("NODE1", before);
         const RunResult result = run({node, "files"});
-        if (c.error == nullptr) {
-            EXPECT_EQ(0, result.exitStatus);
-            EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
-            EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
-        } else {
-            EXPECT_TRUE(isFailureReport(result, c.error));
-            EXPECT_EQ(before, readFileBytes(doors));
-        }
+        expectFilesJumpOrFailure(result, c.error, before, doors);
         EXPECT_FALSE(fs::exists(dir() / "NODE2"));
         EXPECT_FALSE(fs::exists(dir() / "SUB/NWORK"));
         EXPECT_FALSE(fs::exists(dir() / "NODE1/NWORK/NWORK"));
@@ -634,14 +641,7 @@ TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirecto
         const std::string node =
             c.absolute ? cwd + "\\" + name : repeated(".\\", c.leadingDots) + name;
         const RunResult result = run({node, "files"});
-        if (c.error == nullptr) {
-            EXPECT_EQ(0, result.exitStatus);
-            EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
-            EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
-        } else {
-            EXPECT_TRUE(isFailureReport(result, c.error));
-            EXPECT_EQ(before, readFileBytes(doors));
-        }
+        expectFilesJumpOrFailure(result, c.error, before, doors);
     }
 }
 
