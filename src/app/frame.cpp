@@ -78,9 +78,7 @@ int runProgram(int argc, const char* const* argv) {
     }
 
     console::finishConsole(console);
-    if (drawsOnTerminal) {
-        platform::restoreBreakChecking();
-    }
+    platform::restoreBreakChecking();
     return status;
 }
 

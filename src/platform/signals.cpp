@@ -46,6 +46,7 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+// Unlike writeStandardOutput, never waits for a full non-blocking output: the process is ending.
 void writeAllRaw(const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, length);

@@ -14,7 +14,7 @@ void ignoreKeyboardBreak() noexcept;
 /// SIGHUP restore.
 void switchBreakCheckingOff() noexcept;
 
-/// Puts back the modes that switchBreakCheckingOff saved.
+/// Puts back the modes that switchBreakCheckingOff saved; nothing when it changed none.
 void restoreBreakChecking() noexcept;
 
 /// The bytes that SIGTERM and SIGHUP write to standard output before the process ends (at most

@@ -1,31 +1,24 @@
 // Acceptance cases for the whole program: the real binary on real node directories, its
 // redirected output compared byte for byte, and the failure report on a real terminal.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
+#include "pty_harness.hpp"
 #include "run_binary.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -138,32 +131,6 @@ void expectFilesJumpOrFailure(const RunResult& result, const char* error, const 
     EXPECT_TRUE(isFailureReport(result, error));
     EXPECT_EQ(before, readFileBytes(doors));
 }
-
-// Holds a byte-range lock on a file from this process, as another program on the host would.
-class HeldLock {
-public:
-    HeldLock(const fs::path& path, short type, off_t start, off_t length)
-        : fd(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start;
-        lock.l_len = length;
-        held = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
-    }
-    ~HeldLock() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    bool isHeld() const { return held; }
-
-private:
-    int fd;
-    bool held = false;
-};
 
 class AcceptanceTest : public TempDirTest {
 protected:
@@ -738,8 +705,8 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
         const fs::path doors = makeNode("NODE1", before);
         RunResult result;
         {
-            const HeldLock lock(doors, c.type, c.start, c.length);
-            ASSERT_TRUE(lock.isHeld());
+            const LockHolder lock(doors, c.type, c.start, c.length);
+            ASSERT_TRUE(lock.locked);
             result = run({"node1", c.keyword});
         }
         if (c.error == nullptr) {
@@ -779,8 +746,8 @@ TEST_F(AcceptanceTest, EachFailingStepReportsItsOwnAddress) {
     EXPECT_TRUE(isFailureReport(run({"dirnode", "main"}), "Path/File access error", &readOpen));
     EXPECT_TRUE(isFailureReport(run({"rom", "main"}), "Path/File access error", &writeOpen));
     {
-        const HeldLock lock(locked, F_RDLCK, 0, 256);
-        ASSERT_TRUE(lock.isHeld());
+        const LockHolder lock(locked, F_RDLCK);
+        ASSERT_TRUE(lock.locked);
         EXPECT_TRUE(isFailureReport(run({"locked", "main"}), "Permission denied", &writeLocked));
     }
 
@@ -799,44 +766,6 @@ struct TerminalRun {
     std::vector<std::string> rows;
 };
 
-constexpr int screenRows = 25;
-constexpr int screenColumns = 80;
-
-void answerTerminalQuery(const char* bytes, std::size_t length, void* user) {
-    const int master = *static_cast<int*>(user);
-    while (length > 0) {
-        const ssize_t n = write(master, bytes, length);
-        if (n <= 0) {
-            return;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
-std::vector<std::string> screenText(VTermScreen* screen) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < screenRows; ++row) {
-        std::string text;
-        for (int column = 0; column < screenColumns; ++column) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-            const std::uint32_t c = cell.chars[0];
-            text += c == 0 ? ' ' : (c < 128 ? static_cast<char>(c) : '?');
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        rows.push_back(text);
-    }
-    return rows;
-}
-
-bool isWaitingInRead(pid_t pid) {
-    std::ifstream syscallFile("/proc/" + std::to_string(pid) + "/syscall");
-    std::string number;
-    syscallFile >> number;
-    return number == std::to_string(SYS_read);
-}
-
 bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
     return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
         return row.find(wanted) != std::string::npos;
@@ -847,79 +776,22 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const fs::p
                           bool inputIsTerminal) {
     std::vector<std::string> words = arguments;
     words.insert(words.begin(), TARNWICK_BINARY);
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
+    PtySession session(25, 80);
     TerminalRun result;
-    winsize size{};
-    size.ws_row = screenRows;
-    size.ws_col = screenColumns;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
+    if (!session.start({words, {"TERM=xterm"}, cwd,
+                        inputIsTerminal ? StandardInput::Terminal : StandardInput::DevNull})) {
         return result;
     }
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) {
-            _exit(126);
-        }
-        setenv("TERM", "xterm", 1);
-        if (!inputIsTerminal) {
-            const int devNull = open("/dev/null", O_RDONLY);
-            dup2(devNull, 0);
-            close(devNull);
-        }
-        execv(TARNWICK_BINARY, argv.data());
-        _exit(127);
+    if (inputIsTerminal && session.waitForOutput("Hit any key to return to system") &&
+        session.waitUntilReading()) {
+        session.typeKeys("x");
+        result.keyTyped = true;
     }
-
-    VTerm* vt = vterm_new(screenRows, screenColumns);
-    vterm_set_utf8(vt, 1);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    vterm_output_set_callback(vt, answerTerminalQuery, &master);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    char buffer[4096];
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{master, POLLIN, 0};
-        if (poll(&ready, 1, 20) > 0) {
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
-        }
-        if (inputIsTerminal && !result.keyTyped &&
-            showsLine(screenText(screen), "Hit any key to return to system") &&
-            isWaitingInRead(pid)) {
-            result.keyTyped = write(master, "x", 1) == 1;
-        }
+    result.timedOut = !session.waitForExit(std::chrono::seconds(15));
+    result.exitStatus = session.exitStatus();
+    for (int line = 1; line <= session.lines(); ++line) {
+        result.rows.push_back(session.lineText(line));
     }
-    int status = 0;
-    const auto reapBy =
-        std::max(deadline, std::chrono::steady_clock::now()) + std::chrono::seconds(2);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > reapBy) {
-            result.timedOut = true;
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    }
-    result.rows = screenText(screen);
-    vterm_free(vt);
-    close(master);
     return result;
 }
 

@@ -7,7 +7,8 @@
 
 namespace tarnwick::testing {
 
-LockHolder::LockHolder(const std::filesystem::path& file, short lockType) {
+LockHolder::LockHolder(const std::filesystem::path& file, short lockType, off_t start,
+                       off_t length) {
     int ready[2];
     int release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) {
@@ -21,8 +22,8 @@ LockHolder::LockHolder(const std::filesystem::path& file, short lockType) {
         struct flock lock {};
         lock.l_type = lockType;
         lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = 256;
+        lock.l_start = start;
+        lock.l_len = length;
         const char answer =
             descriptor >= 0 && fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
         [[maybe_unused]] const ssize_t sent = write(ready[1], &answer, 1);

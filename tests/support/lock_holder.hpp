@@ -7,11 +7,13 @@
 
 namespace tarnwick::testing {
 
-/// A child process that holds a classic record lock (F_RDLCK or F_WRLCK) on bytes 0-255 of a
-/// file while this lives; locked tells whether it got the lock.
+/// A child process that holds a classic record lock (F_RDLCK or F_WRLCK) on length bytes of a
+/// file from start (the record, bytes 0-255, unless told) while this lives; locked tells whether
+/// it got the lock.
 class LockHolder {
 public:
-    LockHolder(const std::filesystem::path& file, short lockType);
+    LockHolder(const std::filesystem::path& file, short lockType, off_t start = 0,
+               off_t length = 256);
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     ~LockHolder();
