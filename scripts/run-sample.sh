@@ -17,4 +17,6 @@ cd "$scratch"
 "$root/build/release/tarnwick" node1 files
 echo "Exit status: $?"
 echo "Bytes 28-29 after:  $(od -A n -t x1 -j 28 -N 2 "$record")"
-cmp -l "$root/sample/node1/NWORK/DOORS.TMP" "$record" | awk '{printf "changed: byte %d\n", $1 - 1}'
+# cmp exits 1 when the files differ, which is what a jump does: only its listing is wanted.
+changes="$(cmp -l "$root/sample/node1/NWORK/DOORS.TMP" "$record")" || [ $? -eq 1 ]
+printf '%s\n' "$changes" | awk 'NF {printf "changed: byte %d\n", $1 - 1}'
