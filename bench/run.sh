@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks the redirected jump against its floor (the bare file system calls), the shell and
-# Python scripts a sysop would write instead, and /bin/true; counts its system calls, measures
-# its peak memory and times the case-blind name lookup in large directories.
+# Python scripts a sysop would write instead, and /bin/true; times the realistic jump, on an
+# absolute lower-case node path as hosts give it, against the floor on the same path; counts the
+# system calls and the directory reads, measures the peak memory and times the case-blind name
+# lookup in large directories.
 # Usage: bench/run.sh [--quick]   (--quick: tiny counts, to check that the benchmark works)
 # Exits 0 whether or not the targets are met; non-zero only when the benchmark itself breaks.
 set -euo pipefail
@@ -39,7 +41,10 @@ else
   base="$out"
   where="$(stat -f -c %T "$out") under build/bench (no tmpfs at /dev/shm: fdatasync hits the disk)"
 fi
-scratch="$(mktemp -d "$base/tarnwick-bench.XXXXXX")"
+# Not mktemp: its names mix letter cases, and the realistic node's path must be lower case as a
+# whole, as typed. A hex name is; mkdir fails rather than share a directory that exists.
+scratch="$base/tarnwick-bench-$(od -A n -N 8 -t x1 /dev/urandom | tr -d ' \n')"
+mkdir -m 700 "$scratch" || fail "cannot create the scratch directory $scratch"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
@@ -72,11 +77,33 @@ checkJump NODE1/NWORK/DOORS.TMP "$out/floor" NODE1
 checkJump NODE1/NWORK/DOORS.TMP /bin/sh "$root/bench/jump.sh" NODE1 FILES
 checkJump NODE1/NWORK/DOORS.TMP "$python" "$root/bench/jump.py" NODE1 FILES
 
+# ---- the realistic node: an absolute, lower-case path three directories deep --------------------
+# Hosts call the program as `tarnwick /srv/bbs/node1 files`: here <scratch>/srv/bbs/node1, every
+# directory on the way of ordinary size (a few dozen entries: other services, the sibling nodes,
+# the host's files) and NWORK holding DOORS.TMP beside a handful of other host files.
+node="$scratch/srv/bbs/node1"
+nwork="$node/NWORK"
+mkdir -p "$nwork"
+(cd "$scratch/srv" && mkdir $(seq -f 'service%02.0f' 1 23) && touch $(seq -f 'notes%02.0f.txt' 1 8))
+(cd "$scratch/srv/bbs" && for n in $(seq 2 24); do mkdir -p "node$n/NWORK"; done &&
+  touch bbs.cfg users.dat $(seq -f 'text%02.0f.ans' 1 8))
+(cd "$node" && touch DOOR.SYS DORINFO1.DEF $(seq -f 'FILE%02.0f.DAT' 1 28))
+(cd "$nwork" && touch CHAIN.TXT DOOR.SYS MSGTMP NODE.DAT USERON.DAT)
+cp record.start "$nwork/DOORS.TMP"
+case "$node" in
+  *[A-Z]*) realisticNote=" (**not all lower case here**: the scratch is under build/bench)" ;;
+  *) realisticNote="" ;;
+esac
+checkJump "$nwork/DOORS.TMP" "$tarnwick" "$node" files
+checkJump "$nwork/DOORS.TMP" "$out/floor" "$node"
+
 echo "Timing $samples samples of $runs runs per program ($shRuns for jump.sh, $pyRuns for" \
   "jump.py), node in $where ..." >&2
 "$out/runner" "$runs" "$samples" \
   tarnwick "$tarnwick" NODE1 FILES ::: \
   floor "$out/floor" NODE1 ::: \
+  realistic "$tarnwick" "$node" files ::: \
+  floor-absolute "$out/floor" "$node" ::: \
   -n "$shRuns" jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
   -n "$pyRuns" jump.py "$python" "$root/bench/jump.py" NODE1 FILES ::: \
   true /bin/true >"$out/jump-times.txt"
@@ -86,10 +113,60 @@ strace -f -c -o "$out/strace-count-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/n
 strace -f -c -o "$out/strace-count-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
 strace -f -o "$out/strace-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
 strace -f -o "$out/strace-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
+strace -f -c -o "$out/strace-count-realistic.txt" "$tarnwick" "$node" files </dev/null >/dev/null
 totalCalls() { awk '$NF == "total" { print $4 }' "$1"; }
 callsTarnwick="$(totalCalls "$out/strace-count-tarnwick.txt")"
 callsFloor="$(totalCalls "$out/strace-count-floor.txt")"
-[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] || fail "no total in the strace -c output"
+callsRealistic="$(totalCalls "$out/strace-count-realistic.txt")"
+[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] && [ -n "$callsRealistic" ] ||
+  fail "no total in the strace -c output"
+
+# directoryReads NAME COMMAND...: per directory that COMMAND opens as one, a line
+# "PATH<tab>openat<tab>getdents64<tab>close" with its calls of each; strace -y names the file
+# behind every descriptor, so each read is put down to the directory it reads.
+directoryReads() {
+  local name="$1"
+  shift
+  strace -f -y -e trace=openat,getdents64,close -o "$out/strace-dirs-$name.txt" "$@" \
+    </dev/null >/dev/null
+  awk '
+    function described(text) { sub(/^[^<]*</, "", text); sub(/>[^>]*$/, "", text); return text }
+    /O_DIRECTORY/ && match($0, /= [0-9]+<.*>$/) {
+      path = described(substr($0, RSTART)); isDir[path] = 1; opens[path]++
+    }
+    match($0, /getdents64\([0-9]+<[^>]*>/) {
+      path = described(substr($0, RSTART, RLENGTH)); isDir[path] = 1; reads[path]++
+    }
+    match($0, /close\([0-9]+<[^>]*>\)/) { closes[described(substr($0, RSTART, RLENGTH))]++ }
+    END {
+      for (path in isDir) {
+        printf "%s\t%d\t%d\t%d\n", path, opens[path], reads[path], closes[path]
+      }
+    }' "$out/strace-dirs-$name.txt" | sort
+}
+# A count of nothing must not come from a trace that names nothing: ls reading NWORK shows that
+# the reads are seen, and the jump's own trace must name the record behind its descriptors.
+directoryReads ls ls -A "$nwork" |
+  awk -F'\t' -v dir="$nwork" '$1 == dir && $3 > 0 { seen = 1 } END { exit !seen }' ||
+  fail "strace -y shows no read of NWORK by ls: the directory reads are not seen"
+dirsRealistic="$(directoryReads realistic "$tarnwick" "$node" files)"
+grep -q "openat(.*= [0-9]*<$nwork/DOORS.TMP>\$" "$out/strace-dirs-realistic.txt" ||
+  fail "the realistic jump's trace names no open of $nwork/DOORS.TMP"
+dirsTarnwick="$(directoryReads tarnwick "$tarnwick" NODE1 FILES)"
+# The calls reading NWORK (openat, getdents64, close) and the getdents64 on any other directory.
+nworkCalls="$(echo "$dirsRealistic" | awk -F'\t' -v dir="$nwork" '
+  $1 == dir { o += $2; g += $3; c += $4 } END { printf "%d %d %d\n", o, g, c }')"
+read -r nworkOpens nworkReads nworkCloses <<<"$nworkCalls"
+otherReads="$(echo "$dirsRealistic" | awk -F'\t' -v dir="$nwork" '
+  NF == 4 && $1 != dir { g += $3; if ($3 > 0) { n++ } } END { printf "%d %d\n", g, n }')"
+read -r otherGetdents otherDirs <<<"$otherReads"
+# The allowance: the relative upper-case jump without any directory reads of its own, plus the
+# reads of NWORK that find DOORS.TMP, openat + getdents64 (x2) + close, in each of the two
+# operations (the read of the record and its write).
+tarnwickDirCalls="$(echo "$dirsTarnwick" |
+  awk -F'\t' 'NF == 4 { n += $2 + $3 + $4 } END { print n + 0 }')"
+nworkAllowance=$((2 * 4))
+callsBase=$((callsTarnwick - tarnwickDirCalls))
 # Per call name: how many more the jump makes than the floor.
 extraCalls="$(awk '
   FNR == 1 { file++ }
@@ -156,6 +233,14 @@ jumps="$out/jump-times.txt"
 lookups="$out/lookup-times.txt"
 rFloor="$(ratio "$jumps" tarnwick floor)"
 rTrue="$(ratio "$jumps" tarnwick true)"
+rRealistic="$(ratio "$jumps" realistic floor-absolute)"
+# The directories that the realistic jump reads, the scratch written as <scratch>.
+dirsShown="$(echo "$dirsRealistic" | awk -F'\t' -v scratch="$scratch" '
+  NF == 4 {
+    path = $1
+    if (index(path, scratch) == 1) { path = "<scratch>" substr(path, length(scratch) + 1) }
+    printf "- `%s`: openat %d, getdents64 %d, close %d\n", path, $2, $3, $4
+  }')"
 # The growth of the scan from 10,000 to 100,000 entries: the time that the other-case lookup
 # adds to the exact one. Linear is about 10 x; a scan that is quadratic would be near 100 x.
 growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups" exact10000)" \
@@ -169,8 +254,10 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
     "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
   echo "- tarnwick: build/release, $linkage, $("$cc" --version | head -n 1);" \
     "floor: bench/floor.c, -O2 -static; $("$python" --version) ($python)"
-  echo "- node directory: $where; the commands run there with the relative node path NODE1"
-  echo "  (an absolute path would arrive upper-cased and be looked up without case)"
+  echo "- node directory: $where; the commands run there with the relative node path NODE1;"
+  echo "  the realistic jump is given the absolute lower-case path <scratch>/srv/bbs/node1 as"
+  echo "  typed$realisticNote, a few dozen entries in each directory on the way, NWORK of" \
+    "$(ls -A "$nwork" | wc -l) entries"
   echo "- $samples samples, programs taking turns; per sample $runs runs ($shRuns of jump.sh," \
     "$pyRuns of jump.py); a ratio is the median over the samples i of (sample i / other's sample i)"
   if [ "$quick" -eq 1 ]; then
@@ -198,6 +285,21 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   done
   row "system calls of one redirected jump (strace -f -c)" "$callsTarnwick" "floor: $callsFloor" \
     "<= floor + 10 ($((callsFloor + 10)))" "$(verdict "$callsTarnwick <= $callsFloor + 10")"
+  row "realistic jump: \`tarnwick <scratch>/srv/bbs/node1 files >/dev/null\`" \
+    "$(duration "$(median "$jumps" realistic)")" "$(times "$rRealistic") floor on that path" \
+    "<= 1.10 x floor" "$(verdict "$rRealistic <= 1.10")"
+  row "floor on the same absolute path" "$(duration "$(median "$jumps" floor-absolute)")" \
+    "1.00 x floor on that path" "" ""
+  row "the realistic jump against the relative one" "" \
+    "$(times "$(ratio "$jumps" realistic tarnwick)") relative jump" "" ""
+  row "directory reads of the realistic jump (strace -f -y): getdents64 on NWORK" \
+    "$nworkReads" "elsewhere: $otherGetdents on $otherDirs directories" "none but NWORK's" \
+    "$(verdict "$otherGetdents == 0")"
+  what="system calls of the realistic jump (strace -f -c; reading NWORK: openat $nworkOpens,"
+  row "$what getdents64 $nworkReads, close $nworkCloses)" "$callsRealistic" \
+    "relative jump: $callsTarnwick, less its directory reads: $callsBase" \
+    "<= $callsBase + 2 x 4 ($((callsBase + nworkAllowance)))" \
+    "$(verdict "$callsRealistic <= $callsBase + $nworkAllowance")"
   row "peak resident memory of the jump" "$rssTarnwick KiB" "floor: $rssFloor KiB" "<= 1024 KiB" \
     "$(verdict "$rssTarnwick <= 1024")"
   for entries in "${lookupSizes[@]}"; do
@@ -223,6 +325,10 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
     "$(times "$growth")" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
   echo
   echo "System calls that the jump makes beyond the floor's (name: difference): ${extraCalls:-none}"
+  echo
+  echo "Directories that the realistic jump opens as directories (strace -f -y):"
+  echo
+  echo "${dirsShown:-- none}"
   echo
   echo "The jump's system calls (strace -f):"
   echo
