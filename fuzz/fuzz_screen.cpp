@@ -1,6 +1,7 @@
 // Fuzzes the console on a screen, differentially: arbitrary sequences of the four operations and
-// of the failure report's placing, with arbitrary texts and colours, on screens of several sizes; the bytes sent to the terminal are fed
-// to libvterm, whose screen and cursor must equal the model's own grid and cursor.
+// of the failure report's placing, with arbitrary texts and colours, on screens of several sizes;
+// the bytes sent to the terminal are fed to libvterm, whose screen and cursor must equal the
+// model's own grid and cursor.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "app/command_line.hpp"
-#include "common/step_locations.hpp"
 #include "app/driver.hpp"
+#include "common/step_locations.hpp"
 #include "console/console.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"

@@ -267,8 +267,8 @@ TEST(ConsoleTest, ReportIsPlacedInTheTextAreaInTheColoursInForce) {
     printReport(console.state, "\r\n");
 
     const std::vector<std::string> lines = {
-        "banner", reportLine.substr(0, 40), reportLine.substr(40), "",
-        "Hit any key to return to system", ""};
+        "banner", reportLine.substr(0, 40),          reportLine.substr(40),
+        "",       "Hit any key to return to system", ""};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(console.lineText(static_cast<int>(i) + 4), lines[i]) << "line " << i + 4;
     }

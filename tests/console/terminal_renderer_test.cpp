@@ -122,10 +122,9 @@ TEST(TerminalRendererTest, LineEndOnTheLastTextLineScrollsTheRegionAndPaintsTheN
 TEST(TerminalRendererTest, StartOnLineNScrollsInTheStartColoursAndKeepsTheColumn) {
     TerminalConsole console({25, 10});
     setColor(console.state, 14, 0);
-    EXPECT_EQ(console.take(),
-              join({scrollRegion(1, 24), autowrapOff, graphicRendition(startColours),
-                    cursorPosition(24, 1), lineEnd, blanks(80), cursorPosition(24, 10),
-                    autowrapOn}));
+    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), autowrapOff,
+                                    graphicRendition(startColours), cursorPosition(24, 1), lineEnd,
+                                    blanks(80), cursorPosition(24, 10), autowrapOn}));
 }
 
 TEST(TerminalRendererTest, ClearScreenPaintsEveryCellButTheLastInTheCurrentColours) {
@@ -179,8 +178,8 @@ TEST(TerminalRendererTest, ReportIsPlacedAsTheModelPlacesIt) {
 
     TerminalConsole teletype({0, 0}, true, false, 10, 4);
     printReport(teletype.state, "\r\n0123456789ABC\r\n");
-    EXPECT_EQ(teletype.take(), join({graphicRendition(startColours), lineEnd, "0123456789",
-                                     lineEnd, "ABC", lineEnd}));
+    EXPECT_EQ(teletype.take(), join({graphicRendition(startColours), lineEnd, "0123456789", lineEnd,
+                                     "ABC", lineEnd}));
 }
 
 TEST(TerminalRendererTest, EndPutsModesBackAndKeepsTheCursor) {

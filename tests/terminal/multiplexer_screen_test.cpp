@@ -20,40 +20,62 @@ using std::chrono::milliseconds;
 
 const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
 
-// The driver's console operations for its three screens, as console script words.
-const std::vector<std::string> bannerWords = {
-    "color", "14", "0", "line", "Tarnwick Version 1.0 by Brisleth",
-    "color", "15", "0", "line", "Brisleth's Tarnwick",
-    "line",  notice};
+// The driver's console operations for its three screens, one step a row, as console script
+// words.
+using Script = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> wordsOf(const Script& script) {
+    std::vector<std::string> words;
+    for (const std::vector<std::string>& step : script) {
+        words.insert(words.end(), step.begin(), step.end());
+    }
+    return words;
+}
+
+const Script banner = {
+    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
+    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
+    {"line", notice},
+};
 
 std::vector<std::string> usageWords() {
-    return {"clear",  "line",   "",   "color",  "14",
-            "0",      "line",   "Tarnwick Version 1.0 by Brisleth",
-            "border", "15",     "0",  "0",      "line",
-            "Brisleth's Tarnwick", "line", notice, "line", "",
-            "border", "10",     "0",  "0",      "text",
-            "Usage: ", "border", "14", "0",      "0",
-            "line",   "TARNWICK path  menu",    "line", "",
-            "border", "9",      "0",  "0",      "line",
-            "Where path is the path to your node's main directory.",
-            "line",   "And menu is the menu to wish to jump to."};
+    return wordsOf({
+        {"clear"},
+        {"line", ""},
+        {"color", "14", "0"},
+        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"border", "15", "0", "0"},
+        {"line", "Brisleth's Tarnwick"},
+        {"line", notice},
+        {"line", ""},
+        {"border", "10", "0", "0"},
+        {"text", "Usage: "},
+        {"border", "14", "0", "0"},
+        {"line", "TARNWICK path  menu"},
+        {"line", ""},
+        {"border", "9", "0", "0"},
+        {"line", "Where path is the path to your node's main directory."},
+        {"line", "And menu is the menu to wish to jump to."},
+    });
 }
 
 std::vector<std::string> jumpWords() {
-    std::vector<std::string> words = bannerWords;
-    const std::vector<std::string> report = {
-        "text", "Jumping from ", "color", "14", "0",    "text", "Main Menu", "color", "15",
-        "0",    "text",          " to ",  "color", "14", "0",   "text",      "Files Menu",
-        "line", "."};
-    words.insert(words.end(), report.begin(), report.end());
-    return words;
+    Script script = banner;
+    script.insert(script.end(), {{"text", "Jumping from "},
+                                 {"color", "14", "0"},
+                                 {"text", "Main Menu"},
+                                 {"color", "15", "0"},
+                                 {"text", " to "},
+                                 {"color", "14", "0"},
+                                 {"text", "Files Menu"},
+                                 {"line", "."}});
+    return wordsOf(script);
 }
 
 std::vector<std::string> failureWords() {
-    std::vector<std::string> words = bannerWords;
-    words.insert(words.end(),
-                 {"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"});
-    return words;
+    Script script = banner;
+    script.push_back({"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"});
+    return wordsOf(script);
 }
 
 enum class Terminal { Libvterm, GnuScreen };
@@ -75,13 +97,33 @@ void PrintTo(const MultiplexerCase& c, std::ostream* out) {
 const MultiplexerCase multiplexerCases[] = {
     {"UsageScreenOnLibvterm", Terminal::Libvterm, 25, 80, 12, {}, usageWords},
     {"UsageScreenOnGnuScreen", Terminal::GnuScreen, 25, 80, 12, {}, usageWords},
-    {"JumpOnTheLastTextLineOnLibvterm", Terminal::Libvterm, 25, 80, 24, {"node1", "files"},
+    {"JumpOnTheLastTextLineOnLibvterm",
+     Terminal::Libvterm,
+     25,
+     80,
+     24,
+     {"node1", "files"},
      jumpWords},
-    {"JumpOnTheLastTextLineOnGnuScreen", Terminal::GnuScreen, 25, 80, 24, {"node1", "files"},
+    {"JumpOnTheLastTextLineOnGnuScreen",
+     Terminal::GnuScreen,
+     25,
+     80,
+     24,
+     {"node1", "files"},
      jumpWords},
-    {"FailureReportAt40ColumnsOnLibvterm", Terminal::Libvterm, 10, 40, 8, {"node2", "main"},
+    {"FailureReportAt40ColumnsOnLibvterm",
+     Terminal::Libvterm,
+     10,
+     40,
+     8,
+     {"node2", "main"},
      failureWords},
-    {"FailureReportAt40ColumnsOnGnuScreen", Terminal::GnuScreen, 10, 40, 8, {"node2", "main"},
+    {"FailureReportAt40ColumnsOnGnuScreen",
+     Terminal::GnuScreen,
+     10,
+     40,
+     8,
+     {"node2", "main"},
      failureWords},
 };
 
@@ -111,9 +153,8 @@ protected:
         const std::filesystem::path sockets = dir() / "sockets";
         std::filesystem::create_directory(sockets);
         std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
-        std::vector<std::string> multiplexer = {"/usr/bin/screen", "-U", "-c",
-                                                (dir() / "screenrc").string(), "-S",
-                                                "tarnwick-test"};
+        std::vector<std::string> multiplexer = {
+            "/usr/bin/screen", "-U", "-c", (dir() / "screenrc").string(), "-S", "tarnwick-test"};
         multiplexer.insert(multiplexer.end(), words.begin(), words.end());
         return multiplexer;
     }
@@ -131,12 +172,12 @@ TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
     ScreenModel model;
     runModelFrom(model, c.lines, c.columns, {c.startLine, 1}, c.script());
 
-    ASSERT_TRUE(session.start({wrappedProgram(c),
-                               {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                "SCREENDIR=" + (dir() / "sockets").string(), "SHELL=/bin/sh",
-                                "STY"},
-                               dir(),
-                               StandardInput::Terminal}));
+    ASSERT_TRUE(
+        session.start({wrappedProgram(c),
+                       {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        "SCREENDIR=" + (dir() / "sockets").string(), "SHELL=/bin/sh", "STY"},
+                       dir(),
+                       StandardInput::Terminal}));
     for (int wait = 0; wait < 250 && !std::filesystem::exists(dir() / "status"); ++wait) {
         session.readFor(milliseconds(20));
     }
