@@ -1,6 +1,7 @@
-// Fuzzes the console on a screen, differentially: arbitrary sequences of the four operations with
-// arbitrary texts and colours, on screens of several sizes; the bytes sent to the terminal are fed
-// to libvterm, whose screen and cursor must equal the model's own grid and cursor.
+// Fuzzes the console on a screen, differentially: arbitrary sequences of the four operations and
+// of the failure report's placing, with arbitrary texts and colours, on screens of several sizes;
+// the bytes sent to the terminal are fed to libvterm, whose screen and cursor must equal the
+// model's own grid and cursor.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -130,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool cleared = false;
     while (!input.empty()) {
         const std::uint8_t operation = input.next();
+        std::string_view text;
         try {
-            switch (operation % 5) {
+            switch (operation % 6) {
             case 0:
                 tarnwick::console::setColor(console, input.next() % 40 - 4, input.next() % 20);
                 break;
@@ -140,10 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             input.next() % 20);
                 break;
             case 2:
-                tarnwick::console::printText(console, input.take(input.next() % 128));
+                text = input.take(input.next() % 128);
+                tarnwick::console::printText(console, text);
                 break;
             case 3:
-                tarnwick::console::printLine(console, input.take(input.next() % 128));
+                text = input.take(input.next() % 128);
+                tarnwick::console::printLine(console, text);
+                break;
+            case 4:
+                text = input.take(input.next() % 128);
+                tarnwick::console::printReport(console, text);
                 break;
             default:
                 tarnwick::console::clearScreen(console);
@@ -152,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const tarnwick::ProgramError& error) {
             require(error.number == tarnwick::ErrorNumber::IllegalFunctionCall);
         }
-        // Bytes 11 and 12 in a text act as a move home and a clear.
-        cleared = cleared || operation % 5 == 4 || sent.find("\x1b[2J") != std::string::npos;
+        // Byte 12 in a text acts as a clear.
+        cleared = cleared || operation % 6 == 5 || text.find('\x0c') != std::string_view::npos;
         requireModelInvariants(console, cleared);
     }
     tarnwick::console::finishConsole(console);

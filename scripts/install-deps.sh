@@ -6,9 +6,9 @@ set -euo pipefail
 need=(cmake ninja-build g++ pkg-config)
 case "${1:-test}" in
   build) ;;
-  test) need+=(libgtest-dev libvterm-dev) ;;
+  test) need+=(libgtest-dev libvterm-dev screen) ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
-  all) need+=(libgtest-dev libvterm-dev libbenchmark-dev clang libclang-rt-14-dev strace time
+  all) need+=(libgtest-dev libvterm-dev screen libbenchmark-dev clang libclang-rt-14-dev strace time
               python3 dpkg-dev lintian man-db file) ;;
   *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
 esac

@@ -1,10 +1,13 @@
 // Start and end of the run, and the failure report that every raised error ends in.
 #include "app/frame.hpp"
 
+#include <algorithm>
 #include <array>
+#include <new>
 
 #include "app/command_line.hpp"
 #include "app/driver.hpp"
+#include "common/step_locations.hpp"
 #include "console/console.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
@@ -16,43 +19,53 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view moduleName = "TARNWICK";
-constexpr std::string_view keyPrompt = "Hit any key to return to system";
+constexpr std::string_view keyPrompt = "\r\nHit any key to return to system";
 
-void appendHex4(Text& text, std::uint16_t value) {
+void appendHex4(ReportLine& line, std::uint16_t value) noexcept {
     constexpr std::string_view digits = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) {
-        text += digits[(value >> shift) & 0xFU];
+        line.append(digits[(value >> shift) & 0xFU]);
     }
 }
 
-// The report goes straight to standard output, on a terminal as in a file: it sets no colour.
-void reportFailure(const ProgramError& error, const console::ConsoleState& console) {
-    platform::writeStandardOutput(failureReportLine(error));
+// The report sets no colour. On a terminal the console places it as it places text; in a file or
+// pipe its bytes go out unchanged. Nothing here allocates, so that "Out of memory" is reported too.
+void reportFailure(const ProgramError& error, console::ConsoleState& console) noexcept {
+    console::printReport(console, failureReportLine(error).view());
     if (!console::consoleInteractive(console)) {
         return;
     }
-    Text prompt(lineEnd);
-    prompt += keyPrompt;
-    platform::writeStandardOutput(prompt);
+    console::printReport(console, keyPrompt);
     // Keys already on their way arrive during the pause and are discarded by the key wait.
     platform::pauseBeforeKeyWait();
     platform::waitForKey();
-    platform::writeStandardOutput(lineEnd);
+    console::printReport(console, lineEnd);
 }
 
 } // namespace
 
-Text failureReportLine(const ProgramError& error) {
-    Text line(lineEnd);
-    line += error.what();
-    line += " in ";
-    line += "module ";
-    line += moduleName;
-    line += " at address ";
+void ReportLine::append(std::string_view text) noexcept {
+    const std::size_t taken = std::min(text.size(), bytes.size() - size);
+    std::copy_n(text.data(), taken, bytes.data() + size);
+    size += taken;
+}
+
+void ReportLine::append(char byte) noexcept {
+    append(std::string_view(&byte, 1));
+}
+
+ReportLine failureReportLine(const ProgramError& error) noexcept {
+    ReportLine line;
+    line.append(lineEnd);
+    line.append(error.what());
+    line.append(" in ");
+    line.append("module ");
+    line.append(moduleName);
+    line.append(" at address ");
     appendHex4(line, error.location.segment);
-    line += ':';
+    line.append(':');
     appendHex4(line, error.location.offset);
-    line += lineEnd;
+    line.append(lineEnd);
     return line;
 }
 
@@ -74,6 +87,9 @@ int runProgram(int argc, const char* const* argv) {
     } catch (const ProgramError& error) {
         // A failing step has closed its file while the error left it.
         reportFailure(error, console);
+        status = failureExitStatus;
+    } catch (const std::bad_alloc&) {
+        reportFailure(ProgramError(ErrorNumber::OutOfMemory, locations::outOfMemory), console);
         status = failureExitStatus;
     }
 

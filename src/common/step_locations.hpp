@@ -25,4 +25,8 @@ constexpr StepLocation writeClose{0x1000, 0x0250};
 // The console: 2000:01xx.
 constexpr StepLocation setColorRange{0x2000, 0x0100};
 
+// Memory: 3000:0100, whichever allocation of the run failed (the screen's grid, the command
+// tail, a path).
+constexpr StepLocation outOfMemory{0x3000, 0x0100};
+
 } // namespace tarnwick::locations

@@ -1,8 +1,10 @@
-// The console operations: the start rule, setColor, printText, printLine, clearScreen.
+// The console operations: the start rule, setColor, printText, printLine, clearScreen, and the
+// placing of the failure report.
 #include "console/console.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
@@ -45,8 +47,12 @@ bool inRange(int value, int highest) {
 }
 
 // Every operation acts on the screen when output goes to the terminal: the first one takes the
-// pending scroll of the start rule.
+// pending scroll of the start rule. A grid the start could not allocate fails the first one.
 void beginOperation(ConsoleState& console) {
+    if (console.outOfMemoryAtStart) {
+        console.outOfMemoryAtStart = false;
+        raiseError(ErrorNumber::OutOfMemory, locations::outOfMemory);
+    }
     if (onTerminal(console)) {
         console.screen.takePendingScroll();
     }
@@ -123,6 +129,7 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.inputRedirected = start.inputRedirected;
     console.colours = startColours;
     console.border = 0;
+    console.outOfMemoryAtStart = false;
     if (console.capturedOutput != nullptr) {
         console.buffer.setSink(appendToCapture, console.capturedOutput);
     } else {
@@ -148,13 +155,22 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     // A teletype's model starts at column 1 of the text area's last line: a program is started
     // after a line end, and every line end from there on moves the text up, as a teletype's does.
     // Its grid is not kept: nothing shows where its lines really are.
-    const bool screen = console.output == ConsoleOutput::Screen;
+    bool screen = console.output == ConsoleOutput::Screen;
     const int modelHeight = std::max(console.height, 2);
-    const CursorPosition terminalCursor =
+    CursorPosition terminalCursor =
         screen ? CursorPosition{std::clamp(start.cursor.line, 1, modelHeight),
                                 std::clamp(start.cursor.column, 1, console.width)}
                : CursorPosition{modelHeight - 1, 1};
-    console.screen.start(console.width, modelHeight, terminalCursor, screen);
+    try {
+        console.screen.start(console.width, modelHeight, terminalCursor, screen);
+    } catch (const std::bad_alloc&) {
+        // Without a grid the report of error 7 can still be drawn, as on a teletype.
+        screen = false;
+        console.output = ConsoleOutput::Teletype;
+        console.outOfMemoryAtStart = true;
+        terminalCursor = {modelHeight - 1, 1};
+        console.screen.start(console.width, modelHeight, terminalCursor, false);
+    }
     console.renderer.start(screen ? TerminalStyle::Screen : TerminalStyle::Teletype, start.utf8,
                            console.width, modelHeight, terminalCursor, console.buffer);
     console.screen.reportChangesTo(&console.renderer);
@@ -221,6 +237,30 @@ void clearScreen(ConsoleState& console) {
     beginOperation(console);
     if (onTerminal(console)) {
         console.screen.clear(console.colours);
+    }
+    endOperation(console);
+}
+
+// The model keeps the report inside the text area and breaks its line at the width, so the
+// terminal never wraps or scrolls on its own; only the stream gets the bytes as they are.
+void printReport(ConsoleState& console, std::string_view bytes) noexcept {
+    if (!onTerminal(console)) {
+        console.buffer.append(bytes);
+        console.buffer.flush();
+        return;
+    }
+    Screen& screen = console.screen;
+    screen.takePendingScroll();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte == '\r' || byte == '\n') {
+            if (byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+                ++at;
+            }
+            screen.endLine(console.colours);
+            continue;
+        }
+        screen.putByte(byte, console.colours);
     }
     endOperation(console);
 }

@@ -56,12 +56,17 @@ struct ConsoleState {
     std::string* capturedOutput = nullptr;
     /// True when startConsole set the console up on the process's own standard output.
     bool ownsTerminal = false;
+    /// True when the start found no memory for the screen's grid: the console is then driven as
+    /// a teletype, and its first operation raises error 7.
+    bool outOfMemoryAtStart = false;
 };
 
 /// Sets up the console state from standard input and output as they are at start.
 void startConsole(ConsoleState& console);
 
-/// Sets up the console state from what a start found, with no system call.
+/// Sets up the console state from what a start found, with no system call. Without memory for
+/// the screen's grid it drives the terminal as a teletype and leaves error 7 to the first
+/// operation (outOfMemoryAtStart).
 void startConsoleWith(ConsoleState& console, const ConsoleStart& start);
 
 /// Puts the terminal back as it was found (modes only; the screen and cursor stay as drawn).
@@ -79,6 +84,12 @@ void printText(ConsoleState& console, std::string_view text);
 void printLine(ConsoleState& console, std::string_view text);
 /// Blanks the whole screen in the current colours and puts the cursor in line 1, column 1.
 void clearScreen(ConsoleState& console);
+
+/// Writes the failure report's bytes as they come, in the colours in force, with no fresh-line
+/// rule. On a terminal drawn as a screen or a teletype they are placed as the screen model places
+/// text: CR LF (or a lone CR or LF) is a line end in the text area and a line longer than the
+/// width is broken at the width. Anywhere else the bytes go out unchanged. Needs no heap memory.
+void printReport(ConsoleState& console, std::string_view bytes) noexcept;
 
 /// True when neither standard input nor standard output is redirected.
 bool consoleInteractive(const ConsoleState& console) noexcept;

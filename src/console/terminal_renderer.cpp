@@ -119,23 +119,39 @@ void TerminalRenderer::cellWritten(CursorPosition where, const Cell& cell) {
     terminalCursor.column = std::min(where.column + 1, width);
 }
 
-// The terminal scrolls its region when a line feed comes on the region's last line.
+// The terminal scrolls its region when a line feed comes on the region's last line. The line it
+// brings in is painted: many terminals fill it with their own default background, not the
+// current one. A teletype's width is not known well enough to paint a line.
 void TerminalRenderer::textAreaScrolled(Colours blank, CursorPosition /*cursorAfter*/) {
-    prepareScreen();
+    if (style == TerminalStyle::Screen) {
+        beginDrawing();
+    } else {
+        prepareScreen();
+    }
     selectColours(blank);
     if (style == TerminalStyle::Screen && terminalCursor.line != height - 1) {
         output->append(escapes::cursorPosition(height - 1, 1));
     }
     output->append(escapes::lineEnd);
     terminalCursor = {height - 1, 1};
+    if (style == TerminalStyle::Screen) {
+        paintBlanks(width);
+    }
 }
 
+// A teletype, whose cursor is not known, is erased and homed; a screen is painted.
 void TerminalRenderer::screenCleared(Colours blank) {
-    prepareScreen();
+    if (style == TerminalStyle::Teletype) {
+        prepareScreen();
+        selectColours(blank);
+        output->append(escapes::eraseDisplay);
+        output->append(escapes::cursorPosition(1, 1));
+        terminalCursor = {1, 1};
+        return;
+    }
+    beginDrawing();
     selectColours(blank);
-    output->append(escapes::eraseDisplay);
-    output->append(escapes::cursorPosition(1, 1));
-    terminalCursor = {1, 1};
+    paintClearedScreen();
 }
 
 void TerminalRenderer::bellRung() {
@@ -215,6 +231,34 @@ void TerminalRenderer::moveRelative(CursorPosition target) noexcept {
         output->append(escapes::carriageReturn);
     }
     terminalCursor = target;
+}
+
+// With autowrap off the cursor stays in the last column once it is reached.
+void TerminalRenderer::paintBlanks(int count) noexcept {
+    constexpr std::string_view blanks = "                                                ";
+    if (count <= 0) {
+        return;
+    }
+    const int column = terminalCursor.column;
+    for (int left = count; left > 0;) {
+        const int taken = std::min(left, static_cast<int>(blanks.size()));
+        output->append(blanks.substr(0, static_cast<std::size_t>(taken)));
+        left -= taken;
+    }
+    terminalCursor.column = std::min(column + count, width);
+}
+
+// Every line from column 1 in the current colours, reached by CR LF where it cannot scroll.
+// The bottom-right cell is never written, so that the terminal cannot scroll or wrap: it is
+// erased (EL from the last column), and takes the colour where the terminal erases in colour.
+void TerminalRenderer::paintClearedScreen() noexcept {
+    for (int line = 1; line < height; ++line) {
+        moveTo({line, 1});
+        paintBlanks(width);
+    }
+    moveTo({height, 1});
+    paintBlanks(width - 1);
+    output->append(escapes::eraseToLineEnd);
 }
 
 void TerminalRenderer::selectColours(Colours colours) noexcept {

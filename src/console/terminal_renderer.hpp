@@ -1,5 +1,6 @@
 // The terminal renderer: turns the screen model's changes into ECMA-48 sequences and glyph bytes.
-// It never relies on the terminal's own wrapping or scrolling and never writes line N by printing.
+// It never relies on the terminal's own wrapping, scrolling or erasing and never writes line N by
+// printing: blanks are painted as blank glyphs in their colours.
 #pragma once
 
 #include <array>
@@ -48,6 +49,8 @@ constexpr std::string_view restoreCursor = "\x1b"
 constexpr std::string_view resetScrollRegion = "\x1b[r";
 /// ED 2: erase the whole display in the current background.
 constexpr std::string_view eraseDisplay = "\x1b[2J";
+/// EL 0: erase from the cursor to the end of the line.
+constexpr std::string_view eraseToLineEnd = "\x1b[K";
 /// SGR 0: default rendition.
 constexpr std::string_view resetRendition = "\x1b[0m";
 
@@ -95,6 +98,8 @@ private:
     void moveTo(CursorPosition target) noexcept;
     void moveRelative(CursorPosition target) noexcept;
     void selectColours(Colours colours) noexcept;
+    void paintBlanks(int count) noexcept;
+    void paintClearedScreen() noexcept;
 
     OutputBuffer* output = nullptr;
     TerminalStyle style = TerminalStyle::Screen;

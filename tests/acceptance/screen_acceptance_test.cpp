@@ -61,8 +61,8 @@ char32_t glyphOf(std::uint8_t byte) {
 
 enum class Origin {
     Before, ///< as the terminal showed it before the run: its own default colours
-    Drawn,  ///< written or blanked by the program's console output, in PC colours
-    Report, ///< written by the failure report, which sets no colour: glyph only
+    Drawn,  ///< written or blanked by the program, in PC colours (the failure report too, in
+            ///< the colours in force)
 };
 
 struct ExpectedCell {
@@ -131,11 +131,12 @@ public:
         lineEnd();
     }
 
-    /// The failure report's bytes straight to standard output: a line end, the line, a line end.
+    /// The failure report, placed as text in the colours in force without the fresh-line rule:
+    /// a line end, the line (broken at the width), a line end.
     void writeReport(std::string_view reportLine) {
         lineEnd();
         for (const char byte : reportLine) {
-            putGlyph(static_cast<std::uint8_t>(byte), Origin::Report);
+            putGlyph(static_cast<std::uint8_t>(byte), Origin::Drawn);
         }
         lineEnd();
     }
@@ -381,9 +382,6 @@ std::string describe(const TerminalColour& colour) {
             if (expectedGlyph != actualGlyph) {
                 fault(line, column,
                       "glyph " + printable(actualGlyph) + ", expected " + printable(expectedGlyph));
-                continue;
-            }
-            if (expected.origin == Origin::Report) {
                 continue;
             }
             if (expected.origin == Origin::Before) {

@@ -255,6 +255,69 @@ TEST(ConsoleTest, RaisedColourErrorCarriesItsLocation) {
     }
 }
 
+// The report's bytes as they come: no fresh-line rule, CR LF one line end, a line longer than the
+// width broken at the width, every line end on the last text line a scroll that keeps line N.
+TEST(ConsoleTest, ReportIsPlacedInTheTextAreaInTheColoursInForce) {
+    const std::string reportLine = "Path not found in module TARNWICK at address 1000:0100";
+    ScreenConsole console({9, 1}, 40, 10);
+    setColor(console.state, 15, 1);
+    printText(console.state, "banner");
+    printReport(console.state, "\r\n" + reportLine + "\r\n");
+    printReport(console.state, "\r\nHit any key to return to system");
+    printReport(console.state, "\r\n");
+
+    const std::vector<std::string> lines = {
+        "banner", reportLine.substr(0, 40),          reportLine.substr(40),
+        "",       "Hit any key to return to system", ""};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(console.lineText(static_cast<int>(i) + 4), lines[i]) << "line " << i + 4;
+    }
+    EXPECT_EQ(console.screen().cursor(), (CursorPosition{9, 1}));
+    // Lines 5 to 9 came in by the report's scrolling: every cell written or painted by it.
+    for (int line = 5; line <= 9; ++line) {
+        for (int column = 1; column <= 40; ++column) {
+            const Cell& cell = console.screen().cell(line, column);
+            ASSERT_FALSE(cell.asFound) << line << "," << column;
+            ASSERT_EQ(cell.colours, (Colours{15, 1})) << line << "," << column;
+        }
+    }
+    for (int column = 1; column <= 40; ++column) {
+        ASSERT_TRUE(console.screen().cell(10, column).asFound) << "line N was written";
+    }
+
+    ScreenConsole midLine({3, 30}, 40, 10);
+    printReport(midLine.state, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(midLine.lineText(3), std::string(29, ' ') + "ABCDEFGHIJK");
+    EXPECT_EQ(midLine.lineText(4), "LMNO");
+    EXPECT_EQ(midLine.screen().cursor(), (CursorPosition{4, 5}));
+}
+
+TEST(ConsoleTest, ReportInAStreamIsItsBytesUnchanged) {
+    const std::string report = "\r\nDisk full in module TARNWICK at address 1000:0230\r\n";
+    struct StreamCase {
+        const char* name;
+        bool outputRedirected;
+        bool dumbTerminal;
+    };
+    const StreamCase cases[] = {{"file or pipe", true, false}, {"TERM=dumb", false, true}};
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleState console;
+        std::string output;
+        console.capturedOutput = &output;
+        ConsoleStart start;
+        start.outputRedirected = c.outputRedirected;
+        start.dumbTerminal = c.dumbTerminal;
+        start.width = 20;
+        start.height = 5;
+        startConsoleWith(console, start);
+        printText(console, "Tarnwick");
+        printReport(console, report);
+        printReport(console, "\r\nHit any key to return to system");
+        EXPECT_EQ(output, "Tarnwick" + report + "\r\nHit any key to return to system");
+    }
+}
+
 TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirected) {
     struct InteractiveCase {
         bool outputRedirected;

@@ -17,8 +17,10 @@ namespace {
 using escapes::autowrapOff;
 using escapes::autowrapOn;
 using escapes::bell;
+using escapes::carriageReturn;
 using escapes::cursorPosition;
 using escapes::eraseDisplay;
+using escapes::eraseToLineEnd;
 using escapes::graphicRendition;
 using escapes::lineEnd;
 using escapes::resetRendition;
@@ -30,13 +32,14 @@ using escapes::scrollRegion;
 // A console on a terminal of 80 x 25 (or as given) that reported the cursor at cursor.
 class TerminalConsole {
 public:
-    explicit TerminalConsole(CursorPosition cursor, bool utf8 = true, bool cursorKnown = true) {
+    explicit TerminalConsole(CursorPosition cursor, bool utf8 = true, bool cursorKnown = true,
+                             int width = 80, int height = 25) {
         ConsoleStart start;
         start.outputRedirected = false;
         start.inputRedirected = false;
         start.utf8 = utf8;
-        start.width = 80;
-        start.height = 25;
+        start.width = width;
+        start.height = height;
         start.cursorKnown = cursorKnown;
         start.cursor = cursor;
         state.capturedOutput = &output;
@@ -55,6 +58,20 @@ std::string join(std::initializer_list<std::string_view> pieces) {
         bytes.append(piece);
     }
     return bytes;
+}
+
+std::string blanks(int count) {
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+// A cleared screen of width x height painted from line 1, column 1: each line of the text area
+// in blanks, the next one reached by CR LF; line N by a cursor position and its last cell erased.
+std::string paintedScreen(int width, int height) {
+    std::string bytes = blanks(width);
+    for (int line = 2; line < height; ++line) {
+        bytes += join({lineEnd, blanks(width)});
+    }
+    return bytes + join({cursorPosition(height, 1), blanks(width - 1), eraseToLineEnd});
 }
 
 TEST(TerminalRendererTest, ColoursAreOneCompleteRenditionFromAReset) {
@@ -91,30 +108,78 @@ TEST(TerminalRendererTest, FirstLineSetsTheRegionAndDrawsWithAutowrapOff) {
     EXPECT_EQ(console.take(), join({autowrapOff, graphicRendition({15, 1}), "y", autowrapOn}));
 }
 
-TEST(TerminalRendererTest, LineEndOnTheLastTextLineScrollsTheRegion) {
+TEST(TerminalRendererTest, LineEndOnTheLastTextLineScrollsTheRegionAndPaintsTheNewLine) {
     TerminalConsole console({24, 1});
     printText(console.state, "a");
     console.take();
     setColor(console.state, 10, 2);
     printLine(console.state, "end");
-    EXPECT_EQ(console.take(),
-              join({autowrapOff, graphicRendition({10, 2}), "end", lineEnd, autowrapOn}));
+    EXPECT_EQ(console.take(), join({autowrapOff, graphicRendition({10, 2}), "end", lineEnd,
+                                    blanks(80), carriageReturn, autowrapOn}));
     EXPECT_EQ(console.state.screen.cursor(), (CursorPosition{24, 1}));
 }
 
 TEST(TerminalRendererTest, StartOnLineNScrollsInTheStartColoursAndKeepsTheColumn) {
     TerminalConsole console({25, 10});
     setColor(console.state, 14, 0);
-    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), graphicRendition(startColours),
-                                    cursorPosition(24, 1), lineEnd, cursorPosition(24, 10)}));
+    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), autowrapOff,
+                                    graphicRendition(startColours), cursorPosition(24, 1), lineEnd,
+                                    blanks(80), cursorPosition(24, 10), autowrapOn}));
 }
 
-TEST(TerminalRendererTest, ClearScreenErasesInTheCurrentColoursAndHomes) {
+TEST(TerminalRendererTest, ClearScreenPaintsEveryCellButTheLastInTheCurrentColours) {
+    struct ClearCase {
+        int width;
+        int height;
+        CursorPosition cursor;
+    };
+    const ClearCase cases[] = {{80, 25, {12, 1}}, {40, 10, {1, 1}}, {1, 3, {2, 1}}};
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TerminalConsole console(c.cursor, true, true, c.width, c.height);
+        setColor(console.state, 15, 1);
+        clearScreen(console.state);
+        EXPECT_EQ(console.take(),
+                  join({scrollRegion(1, c.height - 1), autowrapOff, graphicRendition({15, 1}),
+                        paintedScreen(c.width, c.height), cursorPosition(1, 1), autowrapOn}));
+        EXPECT_EQ(console.output.find(eraseDisplay), std::string::npos);
+    }
+}
+
+TEST(TerminalRendererTest, SecondClearReachesLineOneFirst) {
     TerminalConsole console({12, 1});
+    clearScreen(console.state);
+    printLine(console.state, "ab");
+    printText(console.state, "cd");
+    console.take();
+    clearScreen(console.state);
+    EXPECT_EQ(console.take(), join({autowrapOff, cursorPosition(1, 1), paintedScreen(80, 25),
+                                    cursorPosition(1, 1), autowrapOn}));
+}
+
+TEST(TerminalRendererTest, TeletypeClearIsAnEraseAndAHome) {
+    TerminalConsole console({0, 0}, true, false);
     setColor(console.state, 15, 1);
     clearScreen(console.state);
-    EXPECT_EQ(console.take(), join({scrollRegion(1, 24), graphicRendition({15, 1}), eraseDisplay,
-                                    cursorPosition(1, 1)}));
+    EXPECT_EQ(console.take(),
+              join({graphicRendition({15, 1}), eraseDisplay, cursorPosition(1, 1)}));
+}
+
+// The report's bytes go through the model: its line is broken at the width and each line end on
+// the last text line scrolls and paints, so the terminal never wraps or scrolls by itself.
+TEST(TerminalRendererTest, ReportIsPlacedAsTheModelPlacesIt) {
+    TerminalConsole console({2, 1}, true, true, 10, 4);
+    setColor(console.state, 15, 1);
+    printReport(console.state, "\r\n0123456789ABC\r\n");
+    EXPECT_EQ(console.take(),
+              join({scrollRegion(1, 3), autowrapOff, cursorPosition(3, 1),
+                    graphicRendition({15, 1}), "0123456789", lineEnd, blanks(10), carriageReturn,
+                    "ABC", lineEnd, blanks(10), carriageReturn, autowrapOn}));
+
+    TerminalConsole teletype({0, 0}, true, false, 10, 4);
+    printReport(teletype.state, "\r\n0123456789ABC\r\n");
+    EXPECT_EQ(teletype.take(), join({graphicRendition(startColours), lineEnd, "0123456789", lineEnd,
+                                     "ABC", lineEnd}));
 }
 
 TEST(TerminalRendererTest, EndPutsModesBackAndKeepsTheCursor) {

@@ -138,7 +138,25 @@ const Script clearInColour = {
 const Script colourChanges = {{"color", "10", "0"},      {"text", "green"},    {"color", "12", "6"},
                               {"text", " red on brown"}, {"color", "25", "0"}, {"text", " blink"}};
 
+// The failure report after the banner's colours: its line (here longer than the width) broken
+// at the width, each CR LF a line end, its prompt and the last line end following.
+Script reportScript(int columns) {
+    const std::string message = "Path/File access error in module TARNWICK at address 1000:0210";
+    const std::string longLine =
+        message + std::string(static_cast<std::size_t>(columns) + 5 - message.size() % 40, '!');
+    return {{"color", "15", "0"},
+            {"text", "Brisleth's Tarnwick"},
+            {"report", "\r\n" + longLine + "\r\n"},
+            {"report", "\r\nHit any key to return to system"},
+            {"report", "\r\n"}};
+}
+
 const ScreenScenario screenScenarios[] = {
+    {"ReportFromTheLastTextLine", 25, 80, cursorTo(25, 1) + "HOST STATUS" + cursorTo(24, 1),
+     reportScript(80)},
+    {"ReportFromTheLastTextLineSmall", 10, 40, cursorTo(10, 1) + "STATUS" + cursorTo(9, 5),
+     reportScript(40)},
+    {"ReportFromTheTop", 10, 40, cursorTo(1, 1), reportScript(40)},
     {"UsageScreen", 25, 80, cursorTo(12, 1), usageScript},
     {"UsageScreenSmall", 10, 40, cursorTo(4, 1), usageScript},
     {"JumpReport", 25, 80, cursorTo(25, 1) + "HOST STATUS" + cursorTo(5, 1), jumpScript},

@@ -21,6 +21,7 @@ constexpr StepWord stepWords[] = {
     {"text", StepKind::Text, 0, true},
     {"line", StepKind::Line, 0, true},
     {"clear", StepKind::Clear, 0, false},
+    {"report", StepKind::Report, 0, true},
     {"lines", StepKind::NumberedLines, 1, true},
     {"pause", StepKind::Pause, 1, false},
     {"key", StepKind::Key, 0, false},
@@ -90,6 +91,9 @@ void applyStep(console::ConsoleState& console, const ScriptStep& step) {
         return;
     case StepKind::Clear:
         console::clearScreen(console);
+        return;
+    case StepKind::Report:
+        console::printReport(console, step.text);
         return;
     case StepKind::NumberedLines:
         for (int k = 1; k <= step.numbers[0]; ++k) {

@@ -16,6 +16,7 @@ enum class StepKind {
     Text,            ///< text T: printText(T)
     Line,            ///< line T: printLine(T)
     Clear,           ///< clear: clearScreen()
+    Report,          ///< report T: printReport(T), the failure report's bytes
     NumberedLines,   ///< lines N P: printLine(P + "1") ... printLine(P + "N")
     Pause,           ///< pause MS: the driver sleeps (no console operation)
     Key,             ///< key: the driver waits for a key (no console operation)

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -137,6 +138,13 @@ void PtySession::answerQueries(bool answer, Milliseconds delay) {
     replyDelay = delay;
 }
 
+void PtySession::reportSize(int lines, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(lines);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
 void PtySession::feedTerminal(std::string_view bytes) {
     vterm_input_write(terminal, bytes.data(), bytes.size());
 }
@@ -153,6 +161,11 @@ bool PtySession::start(const PtyProgram& program) {
     std::vector<char*> envp = pointersTo(environment);
     const std::string directory = program.workingDirectory.string();
     const bool devNullInput = program.standardInput == StandardInput::DevNull;
+    rlimit addressSpace{};
+    getrlimit(RLIMIT_AS, &addressSpace);
+    if (program.addressSpaceLimit != 0) {
+        addressSpace.rlim_cur = program.addressSpaceLimit;
+    }
 
     int errorEnds[2] = {-1, -1};
     if (pipe2(errorEnds, O_CLOEXEC) != 0) {
@@ -174,6 +187,9 @@ bool PtySession::start(const PtyProgram& program) {
         dup2(errorEnds[1], STDERR_FILENO);
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
             _exit(126);
+        }
+        if (program.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0) {
+            _exit(125);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

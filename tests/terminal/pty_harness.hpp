@@ -68,6 +68,8 @@ struct PtyProgram {
     std::vector<std::string> environment;   ///< "NAME=value" set, "NAME" removed, on the test's own
     std::filesystem::path workingDirectory; ///< empty: the test's working directory
     StandardInput standardInput = StandardInput::Terminal;
+    /// When not 0, the child's address space is limited to this many bytes (RLIMIT_AS).
+    std::size_t addressSpaceLimit = 0;
 };
 
 class PtySession {
@@ -84,6 +86,8 @@ public:
     /// Whether libvterm's replies (the cursor position report) reach the child, and how long
     /// after the query they are written to the pty. Call before start.
     void answerQueries(bool answer, Milliseconds delay = Milliseconds(0));
+    /// Makes the pty report another size to the child (TIOCSWINSZ) than libvterm's own.
+    void reportSize(int lines, int columns);
     /// Feeds bytes to libvterm directly, as if the terminal had shown them before the run (a
     /// cursor position, a status line); after the run, to probe the terminal's modes.
     void feedTerminal(std::string_view bytes);

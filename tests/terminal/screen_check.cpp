@@ -74,14 +74,20 @@ std::vector<TerminalCell> lastLineOf(const PtySession& session) {
 
 void runModel(ScreenModel& model, const PtySession& session,
               const std::vector<std::string>& script) {
+    runModelFrom(model, session.lines(), session.columns(),
+                 {session.cursor().line, session.cursor().column}, script);
+}
+
+void runModelFrom(ScreenModel& model, int lines, int columns, console::CursorPosition cursor,
+                  const std::vector<std::string>& script) {
     console::ConsoleStart start;
     start.outputRedirected = false;
     start.inputRedirected = false;
     start.utf8 = model.utf8;
-    start.width = session.columns();
-    start.height = session.lines();
+    start.width = columns;
+    start.height = lines;
     start.cursorKnown = true;
-    start.cursor = {session.cursor().line, session.cursor().column};
+    start.cursor = cursor;
     model.state.capturedOutput = &model.bytes;
     console::startConsoleWith(model.state, start);
     const auto steps = parseScript(script);
@@ -96,7 +102,8 @@ void runModel(ScreenModel& model, const PtySession& session,
 }
 
 ::testing::AssertionResult screenMatchesModel(const PtySession& session, const ScreenModel& model,
-                                              const std::vector<TerminalCell>& lastLine) {
+                                              const std::vector<TerminalCell>& lastLine,
+                                              bool skipBottomRight) {
     const console::Screen& screen = model.state.screen;
     std::ostringstream differences;
     int count = 0;
@@ -108,6 +115,9 @@ void runModel(ScreenModel& model, const PtySession& session,
                 expected = expectedCell(cell, model.utf8);
             } else if (line == screen.height()) {
                 expected = lastLine[static_cast<std::size_t>(column - 1)];
+            }
+            if (skipBottomRight && line == screen.height() && column == screen.width()) {
+                continue;
             }
             const TerminalCell shown = session.cell(line, column);
             if (!sameCell(shown, expected) && ++count <= 12) {

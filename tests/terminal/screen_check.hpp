@@ -24,13 +24,18 @@ struct ScreenModel {
 };
 void runModel(ScreenModel& model, const PtySession& session,
               const std::vector<std::string>& script);
+/// The same for a screen of lines x columns with the cursor at cursor.
+void runModelFrom(ScreenModel& model, int lines, int columns, console::CursorPosition cursor,
+                  const std::vector<std::string>& script);
 
 /// Success when libvterm's screen equals the model cell by cell (glyph, foreground and
 /// background index, blink and bold where a glyph shows) and its cursor equals the model's.
 /// Cells the program never touched are compared with what the screen showed before: lastLine
-/// on line N, blank elsewhere.
+/// on line N, blank elsewhere. With skipBottomRight the last cell of line N, which the program
+/// only erases, is not compared (a terminal that does not erase in colour).
 ::testing::AssertionResult screenMatchesModel(const PtySession& session, const ScreenModel& model,
-                                              const std::vector<TerminalCell>& lastLine);
+                                              const std::vector<TerminalCell>& lastLine,
+                                              bool skipBottomRight = false);
 
 /// The control bytes of the output that are not part of an escape sequence, a CR, a LF, or a
 /// BEL (when bellAllowed): empty when no cell write sent a raw control byte.

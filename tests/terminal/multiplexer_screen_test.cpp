@@ -1,0 +1,201 @@
+// The real program drawn on libvterm directly and through GNU screen with "defbce off", a terminal
+// that fills what it erases or scrolls in with its own default background: every cell the
+// program blanked must still show the colour the model gives it, since blanks are painted.
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pty_harness.hpp"
+#include "screen_check.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
+
+// The driver's console operations for its three screens, one step a row, as console script
+// words.
+using Script = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> wordsOf(const Script& script) {
+    std::vector<std::string> words;
+    for (const std::vector<std::string>& step : script) {
+        words.insert(words.end(), step.begin(), step.end());
+    }
+    return words;
+}
+
+const Script banner = {
+    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
+    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
+    {"line", notice},
+};
+
+std::vector<std::string> usageWords() {
+    return wordsOf({
+        {"clear"},
+        {"line", ""},
+        {"color", "14", "0"},
+        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"border", "15", "0", "0"},
+        {"line", "Brisleth's Tarnwick"},
+        {"line", notice},
+        {"line", ""},
+        {"border", "10", "0", "0"},
+        {"text", "Usage: "},
+        {"border", "14", "0", "0"},
+        {"line", "TARNWICK path  menu"},
+        {"line", ""},
+        {"border", "9", "0", "0"},
+        {"line", "Where path is the path to your node's main directory."},
+        {"line", "And menu is the menu to wish to jump to."},
+    });
+}
+
+std::vector<std::string> jumpWords() {
+    Script script = banner;
+    script.insert(script.end(), {{"text", "Jumping from "},
+                                 {"color", "14", "0"},
+                                 {"text", "Main Menu"},
+                                 {"color", "15", "0"},
+                                 {"text", " to "},
+                                 {"color", "14", "0"},
+                                 {"text", "Files Menu"},
+                                 {"line", "."}});
+    return wordsOf(script);
+}
+
+std::vector<std::string> failureWords() {
+    Script script = banner;
+    script.push_back({"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"});
+    return wordsOf(script);
+}
+
+enum class Terminal { Libvterm, GnuScreen };
+
+struct MultiplexerCase {
+    const char* name;
+    Terminal terminal;
+    int lines;
+    int columns;
+    int startLine; ///< where the cursor stands when the program starts, in column 1
+    std::vector<std::string> arguments;
+    std::vector<std::string> (*script)();
+};
+
+void PrintTo(const MultiplexerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const MultiplexerCase multiplexerCases[] = {
+    {"UsageScreenOnLibvterm", Terminal::Libvterm, 25, 80, 12, {}, usageWords},
+    {"UsageScreenOnGnuScreen", Terminal::GnuScreen, 25, 80, 12, {}, usageWords},
+    {"JumpOnTheLastTextLineOnLibvterm",
+     Terminal::Libvterm,
+     25,
+     80,
+     24,
+     {"node1", "files"},
+     jumpWords},
+    {"JumpOnTheLastTextLineOnGnuScreen",
+     Terminal::GnuScreen,
+     25,
+     80,
+     24,
+     {"node1", "files"},
+     jumpWords},
+    {"FailureReportAt40ColumnsOnLibvterm",
+     Terminal::Libvterm,
+     10,
+     40,
+     8,
+     {"node2", "main"},
+     failureWords},
+    {"FailureReportAt40ColumnsOnGnuScreen",
+     Terminal::GnuScreen,
+     10,
+     40,
+     8,
+     {"node2", "main"},
+     failureWords},
+};
+
+// GNU screen's own configuration: no erase in the current background, no start-up message, no
+// alternate screen, UTF-8 windows.
+constexpr const char* screenConfiguration = "defbce off\n"
+                                            "startup_message off\n"
+                                            "defutf8 on\n"
+                                            "altscreen off\n"
+                                            "termcapinfo xterm* ti@:te@\n";
+
+class MultiplexerScreenTest : public TempDirTest,
+                              public ::testing::WithParamInterface<MultiplexerCase> {
+protected:
+    // A shell that places the cursor, runs the program with standard input on /dev/null, keeps
+    // its exit status, and stays (so that GNU screen keeps the window) until released.
+    std::vector<std::string> wrappedProgram(const MultiplexerCase& c) {
+        const std::string script = "printf '\\033[" + std::to_string(c.startLine) +
+                                   ";1H'; \"$0\" \"$@\" </dev/null; echo $? > status; "
+                                   "while [ ! -e release ]; do sleep 0.02; done";
+        std::vector<std::string> words = {"/bin/sh", "-c", script, TARNWICK_BINARY};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        if (c.terminal == Terminal::Libvterm) {
+            return words;
+        }
+        writeFile("screenrc", screenConfiguration);
+        const std::filesystem::path sockets = dir() / "sockets";
+        std::filesystem::create_directory(sockets);
+        std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
+        std::vector<std::string> multiplexer = {
+            "/usr/bin/screen", "-U", "-c", (dir() / "screenrc").string(), "-S", "tarnwick-test"};
+        multiplexer.insert(multiplexer.end(), words.begin(), words.end());
+        return multiplexer;
+    }
+};
+
+TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
+    const MultiplexerCase& c = GetParam();
+    if (c.terminal == Terminal::GnuScreen && !std::filesystem::exists("/usr/bin/screen")) {
+        GTEST_SKIP() << "GNU screen is not installed";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", std::string(28, '\0') + '\x04' + std::string(227, '\0'));
+    makeDir("node2");
+    PtySession session(c.lines, c.columns);
+    const std::vector<TerminalCell> lastLine = lastLineOf(session);
+    ScreenModel model;
+    runModelFrom(model, c.lines, c.columns, {c.startLine, 1}, c.script());
+
+    ASSERT_TRUE(
+        session.start({wrappedProgram(c),
+                       {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        "SCREENDIR=" + (dir() / "sockets").string(), "SHELL=/bin/sh", "STY"},
+                       dir(),
+                       StandardInput::Terminal}));
+    for (int wait = 0; wait < 250 && !std::filesystem::exists(dir() / "status"); ++wait) {
+        session.readFor(milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir() / "status")) << session.errorOutput();
+    // GNU screen draws what the window shows a little later.
+    session.readFor(milliseconds(300));
+    const int expectedStatus = c.script == failureWords ? 255 : 0;
+    EXPECT_EQ(readFileBytes(dir() / "status"), std::to_string(expectedStatus) + "\n");
+
+    EXPECT_TRUE(screenMatchesModel(session, model, lastLine, c.terminal == Terminal::GnuScreen));
+    writeFile("release", "");
+    EXPECT_TRUE(session.waitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MultiplexerScreenTest, ::testing::ValuesIn(multiplexerCases),
+                         [](const ::testing::TestParamInfo<MultiplexerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace tarnwick::testing
