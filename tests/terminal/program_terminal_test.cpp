@@ -2,9 +2,11 @@
 // typed ahead of the cursor report, the break settings during the key wait, Ctrl-Z, a file size
 // limit, and the saved modes put back after a change in between has failed (the kernel's own
 // answers replaced with strace's fault injection).
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,9 +107,10 @@ protected:
 
     // Started with & by a shell with job control: in a process group of its own that is not the
     // terminal's foreground group, with the terminal as its standard input.
-    PtyProgram inBackground(const std::vector<std::string>& words) {
+    PtyProgram inBackground(const std::vector<std::string>& words,
+                            const std::string& program = TARNWICK_BINARY) {
         std::vector<std::string> arguments = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\" & wait $!",
-                                              TARNWICK_BINARY};
+                                              program};
         arguments.insert(arguments.end(), words.begin(), words.end());
         return {arguments, utf8Terminal, dir(), StandardInput::Terminal};
     }
@@ -156,6 +159,28 @@ TEST_F(ProgramTerminalTest, BackgroundFailureReportWaitsForNoKey) {
               std::string::npos);
     EXPECT_EQ(session.output().find("Hit any key"), std::string::npos);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// From the background not one terminal setting is made, no input flushed, no key given back,
+// even where the ignored SIGTTOU would let them through.
+TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    const std::filesystem::path log = dir() / "background.log";
+    ASSERT_TRUE(session.start(inBackground(
+        {"-o", log.string(), "-e", "trace=ioctl", TARNWICK_BINARY, "node1", "files"}, stracePath)));
+    ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    const std::vector<std::string> calls = ioctlCalls(log);
+    EXPECT_FALSE(calls.empty());
+    for (const char* change : {"TCSETS", "TCFLSH", "TIOCSTI"}) {
+        EXPECT_TRUE(callNumbers(calls, change).empty()) << change << " from the background";
+    }
 }
 
 // Keys typed before the query and while it waits, an arrow key among them, go back to the
@@ -241,6 +266,40 @@ TEST_F(ProgramTerminalTest, FailedReturnAfterTheQueryIsNotWhatTheEndPutsBack) {
     ASSERT_GE(calls.size(), static_cast<std::size_t>(settings[1]));
     EXPECT_NE(calls[static_cast<std::size_t>(settings[1]) - 1].find("INJECTED"),
               std::string::npos);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// The run's own setting, made once the drawing begins and seen in the call that makes it: the
+// flags of the saved modes with echo off and NOFLSH on, still canonical.
+TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "run.log")));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    std::vector<std::vector<std::string>> runSettings;
+    for (const std::string& call : ioctlCalls(dir() / "run.log")) {
+        const std::size_t flags = call.find("c_lflag=");
+        if (call.find("TCSETS") == std::string::npos || flags == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> names;
+        std::stringstream list(call.substr(flags + 8, call.find_first_of(",}", flags) - flags - 8));
+        for (std::string name; std::getline(list, name, '|');) {
+            names.push_back(name);
+        }
+        if (std::find(names.begin(), names.end(), "NOFLSH") != names.end()) {
+            runSettings.push_back(names);
+        }
+    }
+    ASSERT_EQ(runSettings.size(), 1U) << "NOFLSH set once for the drawing";
+    const std::vector<std::string>& names = runSettings.front();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ECHO"), names.end()) << "echo left on";
+    EXPECT_NE(std::find(names.begin(), names.end(), "ICANON"), names.end());
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
