@@ -127,6 +127,8 @@ ConsoleOutput terminalOutput(const ConsoleStart& start, int width, int height) {
 void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.outputRedirected = start.outputRedirected;
     console.inputRedirected = start.inputRedirected;
+    console.background = !start.outputRedirected && start.background;
+    console.discardsInputAtEnd = false;
     console.colours = startColours;
     console.border = 0;
     console.outOfMemoryAtStart = false;
@@ -147,6 +149,10 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
         return;
     }
     console.output = terminalOutput(start, console.width, console.height);
+    // Only a query that went unanswered can leave a report on its way; a run in the background
+    // asked nothing, and the input it would discard is the foreground's.
+    console.discardsInputAtEnd = console.output == ConsoleOutput::Teletype && !start.cursorKnown &&
+                                 !start.background;
     if (console.output == ConsoleOutput::PlainTerminal) {
         console.stream.start(StreamStyle::Glyphs, start.utf8);
         return;
@@ -187,7 +193,9 @@ void startConsole(ConsoleState& console) {
         start.width = size.columns;
         start.height = size.lines;
         start.utf8 = platform::localeIsUtf8();
-        if (!start.dumbTerminal) {
+        // From the background a read of the reply would stop the run (SIGTTIN).
+        start.background = platform::standardOutputInBackground();
+        if (!start.dumbTerminal && !start.background) {
             const platform::CursorReport report = platform::queryCursorPosition();
             start.cursorKnown = report.known;
             start.cursor = {report.line, report.column};
@@ -212,7 +220,7 @@ void finishConsole(ConsoleState& console) noexcept {
     }
     platform::setTerminalRestoreBytes({});
     // A cursor report that came too late must not reach the shell as typed keys.
-    if (console.output == ConsoleOutput::Teletype) {
+    if (console.discardsInputAtEnd) {
         platform::discardTerminalInput();
     }
 }
@@ -266,7 +274,7 @@ void printReport(ConsoleState& console, std::string_view bytes) noexcept {
 }
 
 bool consoleInteractive(const ConsoleState& console) noexcept {
-    return !console.outputRedirected && !console.inputRedirected;
+    return !console.outputRedirected && !console.inputRedirected && !console.background;
 }
 
 } // namespace tarnwick::console

@@ -30,6 +30,9 @@ struct ConsoleStart {
     int height = 0;
     bool cursorKnown = false;
     CursorPosition cursor; ///< the cursor position report, when cursorKnown
+    /// The run is not in the foreground of its terminal (started with &): the terminal is driven
+    /// as a teletype, nothing is asked of it and nothing waits for a key.
+    bool background = false;
 };
 
 /// The console state of the run: where output goes, the screen, the cursor and the colours.
@@ -43,6 +46,10 @@ struct ConsoleState {
     bool outputRedirected = true;
     /// Looked at only when output is not redirected (else the console is not interactive anyway).
     bool inputRedirected = true;
+    /// Started in the background of its terminal: not interactive.
+    bool background = false;
+    /// A teletype whose cursor report may still come: its input is discarded at the end.
+    bool discardsInputAtEnd = false;
     Colours colours = startColours;
     std::uint8_t border = 0;
     /// The width that decides where a text starts a fresh line; 80 when output is redirected.
@@ -91,7 +98,8 @@ void clearScreen(ConsoleState& console);
 /// width is broken at the width. Anywhere else the bytes go out unchanged. Needs no heap memory.
 void printReport(ConsoleState& console, std::string_view bytes) noexcept;
 
-/// True when neither standard input nor standard output is redirected.
+/// True when neither standard input nor standard output is redirected and the run did not start
+/// in the background of its terminal.
 bool consoleInteractive(const ConsoleState& console) noexcept;
 
 } // namespace tarnwick::console

@@ -1,5 +1,6 @@
-// Signal dispositions, the break-checking modes of standard input, and the SIGTERM/SIGHUP
-// handler that puts the terminal back before the process ends.
+// Signal dispositions, the saved modes of each terminal the program changes and the settings it
+// makes from them, and the SIGTERM/SIGHUP handler that puts the terminal back before the
+// process ends.
 #include "platform/signals.hpp"
 
 #include <algorithm>
@@ -9,23 +10,31 @@
 #include <csignal>
 #include <cstddef>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/terminal.hpp"
 
 namespace tarnwick::platform {
 
 namespace {
 
-// Everything the handler reads is written completely before its flag is set (a signal fence
-// keeps the compiler from moving the stores past the flag), and the flag is cleared before it
-// is written again, so the handler never sees half of it. No allocation.
-struct RememberedModes {
+// One saved copy per terminal, taken before the program's first change of it and never taken
+// again, so that a change or a return that fails in between cannot become what is put back.
+// A terminal is known by its device, so that standard input and output on the same terminal
+// share one copy. Everything the handler reads is written completely before its flag is set (a
+// signal fence keeps the compiler from moving the stores past the flag). No allocation.
+struct SavedTerminal {
     volatile std::sig_atomic_t active = 0;
-    int fd = -1;
+    int fd = -1; ///< the descriptor the copy was saved through; open for the whole run
+    dev_t device = 0;
     termios modes{};
+    bool breakCheckingOff = false; ///< the run's setting: echo off, NOFLSH on
 };
 
-std::array<RememberedModes, 4> rememberedModes;
+// Standard input and standard output: two terminals at most.
+std::array<SavedTerminal, 2> savedTerminals;
 
 struct RestoreBytes {
     std::array<char, 64> bytes{};
@@ -34,9 +43,6 @@ struct RestoreBytes {
 
 RestoreBytes restoreBytes;
 
-int breakCheckingTicket = -1;
-bool breakCheckingSwitched = false;
-termios breakCheckingModes{};
 bool restoreArmed = false;
 
 void setDisposition(int signalNumber, void (*handler)(int)) {
@@ -61,15 +67,13 @@ void writeAllRaw(const char* bytes, std::size_t length) {
     }
 }
 
-// Async-signal-safe only: write, tcsetattr, sigaction, raise. The innermost modes are put back
-// first, so each terminal ends with the modes it had before the program changed any.
+// Async-signal-safe only: write, tcsetattr, sigaction, raise.
 extern "C" void restoreTerminalAndEnd(int signalNumber) {
     std::atomic_signal_fence(std::memory_order_acquire);
     writeAllRaw(restoreBytes.bytes.data(), static_cast<std::size_t>(restoreBytes.length));
-    for (std::size_t i = rememberedModes.size(); i-- > 0;) {
-        const RememberedModes& remembered = rememberedModes[i];
-        if (remembered.active != 0) {
-            tcsetattr(remembered.fd, TCSANOW, &remembered.modes);
+    for (const SavedTerminal& saved : savedTerminals) {
+        if (saved.active != 0) {
+            tcsetattr(saved.fd, TCSANOW, &saved.modes);
         }
     }
     setDisposition(signalNumber, SIG_DFL);
@@ -95,35 +99,97 @@ void armRestore() {
     }
 }
 
+bool terminalDevice(int fd, dev_t& device) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return false;
+    }
+    device = status.st_rdev;
+    return true;
+}
+
+SavedTerminal* findSaved(int fd) {
+    dev_t device = 0;
+    if (!terminalDevice(fd, device)) {
+        return nullptr;
+    }
+    for (SavedTerminal& saved : savedTerminals) {
+        if (saved.active != 0 && saved.device == device) {
+            return &saved;
+        }
+    }
+    return nullptr;
+}
+
+// The copy of fd's terminal, saved now when this is the program's first change of it. From
+// then on SIGTERM and SIGHUP put it back.
+SavedTerminal* savedBeforeChange(int fd) {
+    if (SavedTerminal* saved = findSaved(fd)) {
+        return saved;
+    }
+    dev_t device = 0;
+    if (!terminalDevice(fd, device)) {
+        return nullptr;
+    }
+    for (SavedTerminal& slot : savedTerminals) {
+        if (slot.active != 0) {
+            continue;
+        }
+        if (tcgetattr(fd, &slot.modes) != 0) {
+            return nullptr;
+        }
+        slot.fd = fd;
+        slot.device = device;
+        slot.breakCheckingOff = false;
+        std::atomic_signal_fence(std::memory_order_release);
+        slot.active = 1;
+        armRestore();
+        return &slot;
+    }
+    return nullptr;
+}
+
+termios runSetting(const SavedTerminal& saved) {
+    termios modes = saved.modes;
+    if (saved.breakCheckingOff) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        modes.c_lflag |= NOFLSH;
+    }
+    return modes;
+}
+
 } // namespace
 
 void ignoreKeyboardBreak() noexcept {
-    for (const int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) {
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGXFSZ, SIGPIPE}) {
         setDisposition(signalNumber, SIG_IGN);
     }
 }
 
+// The terminal the program draws on: a break typed there must not print onto the screen.
 void switchBreakCheckingOff() noexcept {
-    // The terminal the program draws on: a break typed there must not print onto the screen.
-    if (tcgetattr(STDOUT_FILENO, &breakCheckingModes) != 0) {
+    if (isatty(STDOUT_FILENO) != 1 || !runsInForegroundOf(STDOUT_FILENO)) {
         return;
     }
-    breakCheckingTicket = rememberTerminalModes(STDOUT_FILENO);
-    breakCheckingSwitched = true;
-    termios quiet = breakCheckingModes;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= NOFLSH;
+    SavedTerminal* saved = savedBeforeChange(STDOUT_FILENO);
+    if (saved == nullptr) {
+        return;
+    }
+    saved->breakCheckingOff = true;
+    const termios quiet = runSetting(*saved);
     tcsetattr(STDOUT_FILENO, TCSANOW, &quiet);
 }
 
+// Putting back is not a change of the terminal: it is done in the background too, where the
+// ignored SIGTTOU lets it through.
 void restoreBreakChecking() noexcept {
-    if (!breakCheckingSwitched) {
-        return;
+    for (SavedTerminal& saved : savedTerminals) {
+        if (saved.active == 0) {
+            continue;
+        }
+        tcsetattr(saved.fd, TCSANOW, &saved.modes);
+        saved.active = 0;
     }
-    tcsetattr(STDOUT_FILENO, TCSANOW, &breakCheckingModes);
-    forgetTerminalModes(breakCheckingTicket);
-    breakCheckingTicket = -1;
-    breakCheckingSwitched = false;
 }
 
 void setTerminalRestoreBytes(std::string_view bytes) noexcept {
@@ -137,29 +203,28 @@ void setTerminalRestoreBytes(std::string_view bytes) noexcept {
     }
 }
 
-int rememberTerminalModes(int fd) noexcept {
-    for (std::size_t i = 0; i < rememberedModes.size(); ++i) {
-        RememberedModes& slot = rememberedModes[i];
-        if (slot.active != 0) {
-            continue;
-        }
-        if (tcgetattr(fd, &slot.modes) != 0) {
-            return -1;
-        }
-        slot.fd = fd;
-        std::atomic_signal_fence(std::memory_order_release);
-        slot.active = 1;
-        // From the first change of a terminal mode on, SIGTERM and SIGHUP put the modes back.
-        armRestore();
-        return static_cast<int>(i);
+bool setTerminalReading(int fd, unsigned char minBytes) noexcept {
+    if (isatty(fd) != 1 || !runsInForegroundOf(fd)) {
+        return false;
     }
-    return -1;
+    const SavedTerminal* saved = savedBeforeChange(fd);
+    if (saved == nullptr) {
+        return false;
+    }
+    termios modes = runSetting(*saved);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_cc[VMIN] = minBytes;
+    modes.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &modes) == 0;
 }
 
-void forgetTerminalModes(int ticket) noexcept {
-    if (ticket >= 0 && static_cast<std::size_t>(ticket) < rememberedModes.size()) {
-        rememberedModes[static_cast<std::size_t>(ticket)].active = 0;
+void endTerminalReading(int fd) noexcept {
+    const SavedTerminal* saved = findSaved(fd);
+    if (saved == nullptr) {
+        return;
     }
+    const termios modes = runSetting(*saved);
+    tcsetattr(fd, TCSANOW, &modes);
 }
 
 } // namespace tarnwick::platform

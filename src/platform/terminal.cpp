@@ -2,6 +2,7 @@
 // the writes to standard output.
 #include "platform/terminal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -27,42 +28,24 @@ namespace {
 constexpr std::string_view cursorPositionQuery = "\x1b[6n"; // DSR 6: report the cursor position
 constexpr int replyWaitMilliseconds = 250;
 
-// Saves a terminal's modes, lets them be changed, and puts them back when it goes; SIGTERM and
-// SIGHUP put them back too while it lives.
+// Sets a terminal for reading while it lives and gives it the run's own setting back when it
+// goes. The modes that the end of the run puts back are saved once, by the first change.
 class TerminalModeGuard {
 public:
-    explicit TerminalModeGuard(int terminal) noexcept : fd(terminal) {
-        saved = tcgetattr(fd, &original) == 0;
-        if (saved) {
-            ticket = rememberTerminalModes(fd);
-        }
-    }
+    TerminalModeGuard(int terminal, cc_t minBytes) noexcept
+        : fd(terminal), changed(setTerminalReading(fd, minBytes)) {}
     TerminalModeGuard(const TerminalModeGuard&) = delete;
     TerminalModeGuard& operator=(const TerminalModeGuard&) = delete;
     ~TerminalModeGuard() {
-        if (saved) {
-            tcsetattr(fd, TCSANOW, &original);
-            forgetTerminalModes(ticket);
+        if (changed) {
+            endTerminalReading(fd);
         }
     }
-
-    /// Non-canonical and silent, signals kept: a read returns after minBytes bytes (0: at once).
-    bool makeRaw(cc_t minBytes) noexcept {
-        if (!saved) {
-            return false;
-        }
-        termios modes = original;
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        modes.c_cc[VMIN] = minBytes;
-        modes.c_cc[VTIME] = 0;
-        return tcsetattr(fd, TCSANOW, &modes) == 0;
-    }
+    bool isSet() const { return changed; }
 
 private:
     int fd;
-    termios original{};
-    bool saved = false;
-    int ticket = -1;
+    bool changed;
 };
 
 // A descriptor opened here is closed when it goes; one of the standard ones is only borrowed.
@@ -111,29 +94,45 @@ std::int64_t monotonicMilliseconds() {
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
-// Finds ESC [ line ; column R in the bytes as they come; anything else (keys typed ahead) is
-// passed over.
-class CursorReplyParser {
+// Finds ESC [ line ; column R in the bytes as they come. Every other byte read meanwhile (keys
+// typed ahead, an arrow key's ESC [ A, the bytes after the report) is kept in order, to be given
+// back to the terminal's input; beyond what a terminal's input queue holds they are lost.
+class CursorReplyReader {
 public:
+    /// True when byte completed the report; later bytes are all typed ahead.
     bool take(char byte) {
+        if (complete) {
+            keep({&byte, 1});
+            return false;
+        }
         if (byte == '\x1b') {
-            state = State::Bracket;
-            numbers = {0, 0};
+            giveUpCandidate();
+            startCandidate(byte);
             return false;
         }
-        switch (state) {
-        case State::Idle:
+        if (state == State::Idle) {
+            keep({&byte, 1});
             return false;
-        case State::Bracket:
-            state = byte == '[' ? State::Line : State::Idle;
-            return false;
-        case State::Line:
-        case State::Column:
-            return takeDigitOrEnd(byte);
         }
-        return false;
+        if (candidateLength == candidate.size()) {
+            giveUpCandidate();
+            keep({&byte, 1});
+            return false;
+        }
+        candidate[candidateLength++] = byte;
+        if (state == State::Bracket) {
+            if (byte == '[') {
+                state = State::Line;
+                return false;
+            }
+            giveUpCandidate();
+            return false;
+        }
+        return takeDigitOrEnd(byte);
     }
+    bool hasReport() const { return complete; }
     CursorReport report() const { return {true, numbers[0], numbers[1]}; }
+    std::string_view typedAhead() const { return {kept.data(), keptLength}; }
 
 private:
     enum class State : std::uint8_t { Idle, Bracket, Line, Column };
@@ -150,23 +149,77 @@ private:
             state = State::Column;
             return false;
         }
-        const bool complete = byte == 'R' && state == State::Column;
+        if (byte == 'R' && state == State::Column && numbers[0] > 0 && numbers[1] > 0) {
+            candidateLength = 0;
+            state = State::Idle;
+            complete = true;
+            return true;
+        }
+        giveUpCandidate();
+        return false;
+    }
+
+    void startCandidate(char byte) {
+        candidate[0] = byte;
+        candidateLength = 1;
+        numbers = {0, 0};
+        state = State::Bracket;
+    }
+
+    void giveUpCandidate() {
+        keep({candidate.data(), candidateLength});
+        candidateLength = 0;
         state = State::Idle;
-        return complete && numbers[0] > 0 && numbers[1] > 0;
+    }
+
+    void keep(std::string_view bytes) {
+        const std::size_t room = kept.size() - keptLength;
+        const std::size_t length = std::min(bytes.size(), room);
+        std::copy_n(bytes.data(), length, kept.data() + keptLength);
+        keptLength += length;
     }
 
     State state = State::Idle;
     std::array<int, 2> numbers{0, 0};
+    // ESC [ and two numbers of up to six digits each, with their ';' and 'R'.
+    std::array<char, 17> candidate{};
+    std::size_t candidateLength = 0;
+    bool complete = false;
+    // The size of the kernel's input queue of a terminal.
+    std::array<char, 4096> kept{};
+    std::size_t keptLength = 0;
 };
 
-CursorReport readCursorReply(int fd) {
-    CursorReplyParser parser;
+// Reads what is there now, without waiting.
+void takeWaitingInput(int fd, CursorReplyReader& reader) {
+    std::array<char, 256> bytes{};
+    while (true) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) {
+            return;
+        }
+        const ssize_t count = read(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            reader.take(bytes[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+// Once the report is in, the input still waiting is read too, so that everything given back
+// keeps the order in which it was typed.
+void readCursorReply(int fd, CursorReplyReader& reader) {
     const std::int64_t deadline = monotonicMilliseconds() + replyWaitMilliseconds;
     std::array<char, 32> bytes{};
-    while (true) {
+    while (!reader.hasReport()) {
         const std::int64_t remaining = deadline - monotonicMilliseconds();
         if (remaining <= 0) {
-            return {};
+            return;
         }
         pollfd ready{fd, POLLIN, 0};
         const int polled = poll(&ready, 1, static_cast<int>(remaining));
@@ -174,19 +227,30 @@ CursorReport readCursorReply(int fd) {
             continue;
         }
         if (polled <= 0) {
-            return {};
+            return;
         }
         const ssize_t count = read(fd, bytes.data(), bytes.size());
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
         if (count <= 0) {
-            return {};
+            return;
         }
         for (ssize_t i = 0; i < count; ++i) {
-            if (parser.take(bytes[static_cast<std::size_t>(i)])) {
-                return parser.report();
-            }
+            reader.take(bytes[static_cast<std::size_t>(i)]);
+        }
+    }
+    takeWaitingInput(fd, reader);
+}
+
+// TIOCSTI puts bytes into a terminal's input as if typed. The kernel refuses it for a terminal
+// that is not the caller's controlling terminal (EPERM) and, where dev.tty.legacy_tiocsti is 0,
+// everywhere (EIO), unless the caller has CAP_SYS_ADMIN; the bytes from the first refused one
+// on are then lost.
+void giveBackInput(int fd, std::string_view bytes) {
+    for (char byte : bytes) {
+        if (ioctl(fd, TIOCSTI, &byte) != 0) {
+            return;
         }
     }
 }
@@ -225,23 +289,33 @@ bool localeIsUtf8() noexcept {
 }
 
 // The reply is read with the terminal non-canonical and silent, so that it is neither held back
-// for a line end nor echoed onto the screen.
+// for a line end nor echoed onto the screen. The modes are set through standard output, open for
+// the whole run, whatever descriptor the reply is read from: both are the same terminal. Keys
+// typed ahead go back while echo is still off, so that they do not show on the drawn screen.
+// Without a report nothing goes back: the run is then a teletype, which discards its input at
+// the end.
 CursorReport queryCursorPosition() noexcept {
     const TerminalHandle terminal = openOutputTerminalForReading();
     if (terminal.get() < 0) {
         return {};
     }
-    TerminalModeGuard guard(terminal.get());
-    if (!guard.makeRaw(0)) {
+    const TerminalModeGuard guard(STDOUT_FILENO, 0);
+    if (!guard.isSet()) {
         return {};
     }
     writeStandardOutput(cursorPositionQuery);
-    return readCursorReply(terminal.get());
+    CursorReplyReader reader;
+    readCursorReply(terminal.get(), reader);
+    if (!reader.hasReport()) {
+        return {};
+    }
+    giveBackInput(terminal.get(), reader.typedAhead());
+    return reader.report();
 }
 
 void discardTerminalInput() noexcept {
     const TerminalHandle terminal = openOutputTerminalForReading();
-    if (terminal.get() >= 0) {
+    if (terminal.get() >= 0 && runsInForegroundOf(terminal.get())) {
         tcflush(terminal.get(), TCIFLUSH);
     }
 }
@@ -270,14 +344,15 @@ void writeStandardOutput(std::string_view bytes) noexcept {
     }
 }
 
-// The second flush drops the rest of a key that sends several bytes (ESC [ A).
+// The second flush drops the rest of a key that sends several bytes (ESC [ A). A run in the
+// background of the terminal neither flushes nor reads: a read there would stop it (SIGTTIN).
 void waitForKey() noexcept {
-    if (isatty(STDIN_FILENO) != 1) {
+    if (isatty(STDIN_FILENO) != 1 || !runsInForegroundOf(STDIN_FILENO)) {
         return;
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
-    TerminalModeGuard guard(STDIN_FILENO);
-    if (!guard.makeRaw(1)) {
+    const TerminalModeGuard guard(STDIN_FILENO, 1);
+    if (!guard.isSet()) {
         return;
     }
     char key = 0;
@@ -288,7 +363,20 @@ void waitForKey() noexcept {
         }
         break;
     }
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (runsInForegroundOf(STDIN_FILENO)) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+}
+
+bool runsInForegroundOf(int fd) noexcept {
+    const pid_t foreground = tcgetpgrp(fd);
+    // ENOTTY: not this process's controlling terminal (a host's pty handed to a door), where no
+    // job control can stop the run; 0: no foreground group at all, which stops nothing either.
+    return foreground <= 0 || foreground == getpgrp();
+}
+
+bool standardOutputInBackground() noexcept {
+    return isatty(STDOUT_FILENO) == 1 && !runsInForegroundOf(STDOUT_FILENO);
 }
 
 } // namespace tarnwick::platform

@@ -34,10 +34,13 @@ struct CursorReport {
 
 /// Asks standard output's terminal where its cursor is (ESC[6n) and reads the reply from the same
 /// terminal (standard input, or /dev/tty when standard input is not that terminal), waiting at
-/// most 250 ms in all. Unknown when there is no such terminal or no reply came in time.
+/// most 250 ms in all. Keys read meanwhile that are not part of the reply are given back to the
+/// terminal's input in their order, where the kernel allows it (TIOCSTI). Unknown when there is
+/// no such terminal, the run is in its background, or no reply came in time.
 CursorReport queryCursorPosition() noexcept;
 
-/// Discards input waiting on standard output's terminal (a cursor report that came too late).
+/// Discards input waiting on standard output's terminal (a cursor report that came too late);
+/// nothing when the run is in that terminal's background.
 void discardTerminalInput() noexcept;
 
 /// Writes all of bytes to standard output, retrying after interruptions and partial writes;
@@ -46,7 +49,15 @@ void writeStandardOutput(std::string_view bytes) noexcept;
 
 /// Waits for one key press on standard input's terminal, not shown: discards keys typed before,
 /// reads one key (all the bytes of a key that sends several), restores the terminal's modes.
-/// Returns at once when standard input is not a terminal, and on a hang-up.
+/// Returns at once when standard input is not a terminal or the run is in its background, and on
+/// a hang-up.
 void waitForKey() noexcept;
+
+/// False when the run is in the background of terminal fd: fd is this process's controlling
+/// terminal and its foreground process group is another one. True for any other descriptor.
+bool runsInForegroundOf(int fd) noexcept;
+
+/// True when standard output is a terminal in whose background the run is (started with &).
+bool standardOutputInBackground() noexcept;
 
 } // namespace tarnwick::platform

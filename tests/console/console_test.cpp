@@ -318,23 +318,63 @@ TEST(ConsoleTest, ReportInAStreamIsItsBytesUnchanged) {
     }
 }
 
-TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirected) {
+TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirectedInTheForeground) {
     struct InteractiveCase {
         bool outputRedirected;
         bool inputRedirected;
+        bool background;
         bool interactive;
     };
-    const InteractiveCase cases[] = {
-        {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    const InteractiveCase cases[] = {{false, false, false, true},  {true, false, false, false},
+                                     {false, true, false, false},  {true, true, false, false},
+                                     {false, false, true, false}};
     for (const InteractiveCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.outputRedirected << c.inputRedirected
+                                          << c.background);
         ConsoleState console;
         std::string output;
         console.capturedOutput = &output;
         ConsoleStart start;
         start.outputRedirected = c.outputRedirected;
         start.inputRedirected = c.inputRedirected;
+        start.background = c.background;
         startConsoleWith(console, start);
         EXPECT_EQ(consoleInteractive(console), c.interactive);
+    }
+}
+
+// Only an unanswered query can leave a late report in the input: a report that came, a terminal
+// too small for the screen, and a run in the background (which asked nothing) discard nothing.
+TEST(ConsoleTest, OnlyATeletypeWithoutAReportDiscardsInputAtTheEnd) {
+    struct DiscardCase {
+        int height;
+        bool cursorKnown;
+        bool background;
+        ConsoleOutput output;
+        bool discards;
+    };
+    const DiscardCase cases[] = {
+        {25, true, false, ConsoleOutput::Screen, false},
+        {25, false, false, ConsoleOutput::Teletype, true},
+        {2, true, false, ConsoleOutput::Teletype, false},
+        {25, false, true, ConsoleOutput::Teletype, false},
+    };
+    for (const DiscardCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.height << c.cursorKnown << c.background);
+        ConsoleState console;
+        std::string output;
+        console.capturedOutput = &output;
+        ConsoleStart start;
+        start.outputRedirected = false;
+        start.inputRedirected = false;
+        start.width = 80;
+        start.height = c.height;
+        start.cursorKnown = c.cursorKnown;
+        start.cursor = {1, 1};
+        start.background = c.background;
+        startConsoleWith(console, start);
+        EXPECT_EQ(console.output, c.output);
+        EXPECT_EQ(console.discardsInputAtEnd, c.discards);
     }
 }
 

@@ -298,6 +298,30 @@ int PtySession::pendingInput() const {
     return count;
 }
 
+// Read raw and at once, so that neither a missing line end nor an empty queue holds the read.
+std::string PtySession::takePendingInput() {
+    const termios modes = modesNow();
+    termios raw = modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string bytes;
+    std::array<char, 256> buffer{};
+    while (true) {
+        const ssize_t count = read(slave, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    tcsetattr(slave, TCSANOW, &modes);
+    return bytes;
+}
+
 TerminalCell PtySession::cell(int line, int column) const {
     VTermScreenCell vtermCell{};
     vterm_screen_get_cell(screen, VTermPos{line - 1, column - 1}, &vtermCell);

@@ -127,6 +127,9 @@ public:
     termios modesNow() const;
     /// Bytes waiting in the slave's input queue that nobody read, whole lines or not (TIOCINQ).
     int pendingInput() const;
+    /// Takes the bytes waiting in the slave's input queue, as the next program to read the
+    /// terminal would get them.
+    std::string takePendingInput();
 
     int lines() const { return screenLines; }
     int columns() const { return screenColumns; }

@@ -1,0 +1,352 @@
+// The real program and the terminal it runs on: a run in the background of its terminal, keys
+// typed ahead of the cursor report, the break settings during the key wait, Ctrl-Z, a file size
+// limit, and the saved modes put back after a change in between has failed (the kernel's own
+// answers replaced with strace's fault injection).
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "pty_harness.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int yellow = 11; // libvterm's index of PC colour 14
+const std::vector<std::string> utf8Terminal = {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+constexpr const char* stracePath = "/usr/bin/strace";
+
+// CUP, HVP and DECSTBM: sequences that need to know where the cursor is.
+const std::regex positioning("\x1b\\[[0-9;]*[Hfr]");
+
+std::string recordWithCode(char code) {
+    std::string record(256, '\0');
+    record[28] = code;
+    return record;
+}
+
+// The line of the screen that contains text, or 0.
+int lineShowing(const PtySession& session, const std::string& text) {
+    for (int line = 1; line <= session.lines(); ++line) {
+        if (session.lineText(line).find(text) != std::string::npos) {
+            return line;
+        }
+    }
+    return 0;
+}
+
+// Empty when strace can trace here; otherwise why not.
+std::string straceUnavailable() {
+#if defined(TARNWICK_SANITIZED)
+    return "the sanitizer runtime does not run under ptrace";
+#else
+    if (access(stracePath, X_OK) != 0) {
+        return "strace is not installed";
+    }
+    if (std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") != 0) {
+        return "ptrace is refused here";
+    }
+    return "";
+#endif
+}
+
+// The ioctl calls of a strace log (-e trace=ioctl), in order.
+std::vector<std::string> ioctlCalls(const std::filesystem::path& log) {
+    std::ifstream file(log);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("ioctl(", 0) == 0) {
+            calls.push_back(line);
+        }
+    }
+    return calls;
+}
+
+// The 1-based numbers of the calls that name request.
+std::vector<int> callNumbers(const std::vector<std::string>& calls, const std::string& request) {
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].find(request) != std::string::npos) {
+            numbers.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return numbers;
+}
+
+// The key wait has begun once the terminal reads keys one by one (the shell's child is not
+// the one in read(), so /proc cannot tell).
+bool waitForKeyWait(PtySession& session) {
+    for (int tries = 0; tries < 600; ++tries) {
+        if ((session.modesNow().c_lflag & ICANON) == 0) {
+            return true;
+        }
+        session.readFor(milliseconds(5));
+    }
+    return false;
+}
+
+class ProgramTerminalTest : public TempDirTest {
+protected:
+    PtyProgram tarnwick(std::vector<std::string> words,
+                        StandardInput input = StandardInput::Terminal) {
+        words.insert(words.begin(), TARNWICK_BINARY);
+        return {words, utf8Terminal, dir(), input};
+    }
+
+    // Started with & by a shell with job control: in a process group of its own that is not the
+    // terminal's foreground group, with the terminal as its standard input.
+    PtyProgram inBackground(const std::vector<std::string>& words,
+                            const std::string& program = TARNWICK_BINARY) {
+        std::vector<std::string> arguments = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\" & wait $!",
+                                              program};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        return {arguments, utf8Terminal, dir(), StandardInput::Terminal};
+    }
+
+    // Under strace, its ioctl calls logged to log; inject, when given, is strace's -e inject.
+    PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
+                      const std::string& inject = "") {
+        std::vector<std::string> arguments = {stracePath, "-o", log.string(), "-e", "trace=ioctl"};
+        if (!inject.empty()) {
+            arguments.insert(arguments.end(), {"-e", "inject=" + inject});
+        }
+        arguments.emplace_back(TARNWICK_BINARY);
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        return {arguments, utf8Terminal, dir(), StandardInput::Terminal};
+    }
+};
+
+// Nothing may stop the run (SIGTTOU on a mode change, SIGTTIN on a read): it asks no cursor
+// position, draws as a teletype, changes no mode, discards none of the foreground's input.
+TEST_F(ProgramTerminalTest, BackgroundJumpIsMadeAsATeletypeAndTouchesNoSetting) {
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    session.typeKeys("typed"); // the foreground's keys, waiting in the terminal's input
+    ASSERT_TRUE(session.start(inBackground({"node1", "files"})));
+    ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+
+    EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos) << "the cursor was asked";
+    EXPECT_FALSE(std::regex_search(session.output(), positioning)) << "the cursor was placed";
+    EXPECT_EQ(session.output().find("\x1b[?7l"), std::string::npos) << "autowrap was changed";
+    const int line = lineShowing(session, "Jumping from Main Menu to Files Menu.");
+    ASSERT_NE(line, 0);
+    EXPECT_EQ(session.cell(line, 14).foreground, (TerminalColour{false, yellow}));
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    EXPECT_EQ(session.takePendingInput(), "typed");
+}
+
+TEST_F(ProgramTerminalTest, BackgroundFailureReportWaitsForNoKey) {
+    makeDir("node1");
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.start(inBackground({"node1", "main"})));
+    ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped or waits";
+    EXPECT_EQ(session.exitStatus(), 255);
+    EXPECT_NE(session.output().find("Path not found in module TARNWICK at address 1000:0100"),
+              std::string::npos);
+    EXPECT_EQ(session.output().find("Hit any key"), std::string::npos);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// From the background not one terminal setting is made, no input flushed, no key given back,
+// even where the ignored SIGTTOU would let them through.
+TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    const std::filesystem::path log = dir() / "background.log";
+    ASSERT_TRUE(session.start(inBackground(
+        {"-o", log.string(), "-e", "trace=ioctl", TARNWICK_BINARY, "node1", "files"}, stracePath)));
+    ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    const std::vector<std::string> calls = ioctlCalls(log);
+    EXPECT_FALSE(calls.empty());
+    for (const char* change : {"TCSETS", "TCFLSH", "TIOCSTI"}) {
+        EXPECT_TRUE(callNumbers(calls, change).empty()) << change << " from the background";
+    }
+}
+
+// Keys typed before the query and while it waits, an arrow key among them, go back to the
+// terminal's input in their order, unseen on the drawn screen.
+TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    session.answerQueries(true, milliseconds(150));
+    session.typeKeys("ab");
+    ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
+    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    session.typeKeys("c\x1b[Ad");
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    EXPECT_NE(session.output().find("\x1b[?7l"), std::string::npos) << "not drawn as the screen";
+    EXPECT_EQ(lineShowing(session, "[A"), 0) << "a key given back was echoed";
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    EXPECT_EQ(session.takePendingInput(), "abc\x1b[Ad");
+}
+
+// Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and
+// nothing else changes.
+TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    const std::filesystem::path record = dir() / "node1/NWORK/DOORS.TMP";
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    std::vector<int> giveBacks;
+    {
+        PtySession counting(25, 80);
+        counting.typeKeys("xyz");
+        ASSERT_TRUE(counting.start(traced({"node1", "files"}, dir() / "count.log")));
+        ASSERT_TRUE(counting.waitForExit());
+        ASSERT_EQ(counting.takePendingInput(), "xyz");
+        giveBacks = callNumbers(ioctlCalls(dir() / "count.log"), "TIOCSTI");
+        ASSERT_EQ(giveBacks.size(), 3U);
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    session.typeKeys("xyz");
+    const std::string inject = "ioctl:error=EIO:when=" + std::to_string(giveBacks.front()) +
+                               ".." + std::to_string(giveBacks.back());
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(readFileBytes(record)[28], 5);
+    const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
+    ASSERT_GE(calls.size(), static_cast<std::size_t>(giveBacks.front()));
+    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("TIOCSTI"),
+              std::string::npos);
+    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("INJECTED"),
+              std::string::npos);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    EXPECT_EQ(session.takePendingInput(), "");
+}
+
+// The return to the run's setting after the cursor query fails (the second TCSETS, the terminal
+// left silent and non-canonical); what the end puts back is still the copy saved before the
+// first change.
+TEST_F(ProgramTerminalTest, FailedReturnAfterTheQueryIsNotWhatTheEndPutsBack) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    std::vector<int> settings;
+    {
+        PtySession counting(25, 80);
+        ASSERT_TRUE(counting.start(traced({"node1", "files"}, dir() / "count.log")));
+        ASSERT_TRUE(counting.waitForExit());
+        settings = callNumbers(ioctlCalls(dir() / "count.log"), "TCSETS");
+        ASSERT_GE(settings.size(), 3U);
+    }
+    PtySession session(25, 80);
+    const std::string inject = "ioctl:error=EIO:when=" + std::to_string(settings[1]);
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
+    ASSERT_GE(calls.size(), static_cast<std::size_t>(settings[1]));
+    EXPECT_NE(calls[static_cast<std::size_t>(settings[1]) - 1].find("INJECTED"),
+              std::string::npos);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// The run's own setting, made once the drawing begins and seen in the call that makes it: the
+// flags of the saved modes with echo off and NOFLSH on, still canonical.
+TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "run.log")));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    std::vector<std::vector<std::string>> runSettings;
+    for (const std::string& call : ioctlCalls(dir() / "run.log")) {
+        const std::size_t flags = call.find("c_lflag=");
+        if (call.find("TCSETS") == std::string::npos || flags == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> names;
+        std::stringstream list(call.substr(flags + 8, call.find_first_of(",}", flags) - flags - 8));
+        for (std::string name; std::getline(list, name, '|');) {
+            names.push_back(name);
+        }
+        if (std::find(names.begin(), names.end(), "NOFLSH") != names.end()) {
+            runSettings.push_back(names);
+        }
+    }
+    ASSERT_EQ(runSettings.size(), 1U) << "NOFLSH set once for the drawing";
+    const std::vector<std::string>& names = runSettings.front();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ECHO"), names.end()) << "echo left on";
+    EXPECT_NE(std::find(names.begin(), names.end(), "ICANON"), names.end());
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// While the program waits for the key: echo off and NOFLSH on. Ctrl-Z stops nothing; a key then
+// ends the run and every mode is back. The shell runs the program as a foreground job of its
+// own, in a process group that a stop signal can stop (the kernel never stops an orphaned one).
+TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
+    makeDir("node1");
+    PtySession session(25, 80);
+    const PtyProgram program = {{"/bin/sh", "-c", "set -m; \"$0\" \"$@\"; exit $?",
+                                 TARNWICK_BINARY, "node1", "main"},
+                                utf8Terminal,
+                                dir(),
+                                StandardInput::Terminal};
+    ASSERT_TRUE(session.start(program));
+    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(waitForKeyWait(session));
+    const termios during = session.modesNow();
+    EXPECT_EQ(during.c_lflag & ECHO, 0U) << "echo on during the run";
+    EXPECT_NE(during.c_lflag & NOFLSH, 0U) << "NOFLSH off during the run";
+
+    session.typeKeys("\x1a"); // SIGTSTP to the terminal's foreground group
+    session.readFor(milliseconds(200));
+    ASSERT_TRUE(session.running()) << "the shell saw its job stop";
+    session.typeKeys("k");
+    ASSERT_TRUE(session.waitForExit(milliseconds(3000))) << "the run did not take the key";
+    EXPECT_EQ(session.exitStatus(), 255);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// With SIGXFSZ ignored a file size limit is the write failing with EFBIG: "Disk full".
+TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
+    writeFile("node1/NWORK/DOORS.TMP", "");
+    PtySession session(25, 80);
+    PtyProgram program = {{"/bin/sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", TARNWICK_BINARY,
+                           "node1", "files"},
+                          utf8Terminal,
+                          dir(),
+                          StandardInput::DevNull};
+    ASSERT_TRUE(session.start(program));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.endingSignal(), 0);
+    EXPECT_EQ(session.exitStatus(), 255);
+    EXPECT_NE(session.output().find("Disk full in module TARNWICK at address 1000:0230"),
+              std::string::npos);
+    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), "");
+}
+
+} // namespace
+} // namespace tarnwick::testing
