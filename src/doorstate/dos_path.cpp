@@ -214,23 +214,16 @@ HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
         raiseError(ErrorNumber::PathFileAccessError, location);
     }
     std::string directory = lexical.hostPath.substr(0, std::max<std::size_t>(lastSeparator, 1));
-    if (lastSeparator > 0) {
-        // Try the names as typed first: when they all exist, which is the common case, one stat
-        // answers for the whole directory path and no directory on the way is read.
-        const platform::FileStatus status = platform::fileStatus(directory.c_str());
-        if (status.errorCode == ENOENT || status.errorCode == ENOTDIR) {
-            findEachDirectory(directory, lexical.knownLength, location);
-        } else if (status.errorCode != 0) {
-            raiseError(lookupError(status.errorCode), location);
-        } else if (status.kind != platform::FileKind::Directory) {
-            raiseError(ErrorNumber::PathNotFound, location);
-        }
-    }
-
+    std::string name = lexical.hostPath.substr(lastSeparator + 1);
     // The file itself is always found by reading its directory, so that a host's spelling of it
     // is found, and a second spelling beside it is refused rather than one of the two guessed.
-    std::string name = lexical.hostPath.substr(lastSeparator + 1);
-    const platform::NameMatches matches = platform::findNameIgnoringCase(directory.c_str(), name);
+    // The directory is read by its names as typed first: when they all exist, which is the
+    // common case, no directory on the way is looked at.
+    platform::NameMatches matches = platform::findNameIgnoringCase(directory.c_str(), name);
+    if ((matches.errorCode == ENOENT || matches.errorCode == ENOTDIR) && lastSeparator > 0) {
+        findEachDirectory(directory, lexical.knownLength, location);
+        matches = platform::findNameIgnoringCase(directory.c_str(), name);
+    }
     if (matches.errorCode != 0) {
         raiseError(lookupError(matches.errorCode), location);
     }
