@@ -6,7 +6,7 @@ set -euo pipefail
 need=(cmake ninja-build g++ pkg-config)
 case "${1:-test}" in
   build) ;;
-  test) need+=(libgtest-dev libvterm-dev) ;;
+  test) need+=(libgtest-dev libvterm-dev strace) ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   all) need+=(libgtest-dev libvterm-dev libbenchmark-dev clang libclang-rt-14-dev strace time
               python3 dpkg-dev lintian man-db file) ;;
