@@ -82,6 +82,10 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& dire
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
+        if (words[0] == "strace") {
+            // LeakSanitizer cannot run under ptrace: a sanitizer build would fail every exit.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        }
         if (descriptorLimit) {
             const rlimit limit{*descriptorLimit, *descriptorLimit};
             setrlimit(RLIMIT_NOFILE, &limit);
@@ -309,6 +313,7 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
         const int input = open("/dev/null", O_RDWR);
         dup2(input, 0);
         dup2(input, 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execlp("strace", "strace", "-o", log.c_str(), "-P", nwork.c_str(), "-P",
                doorFile().c_str(), "-e", "trace=openat,pread64", "-e",
                "inject=openat:delay_enter=2000000:when=3", TARNWICK_BINARY, "node1", "files",
