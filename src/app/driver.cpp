@@ -64,8 +64,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     state.typedDoorStatePath = typedNodePath(commandTail) + Text(doorStateSuffix);
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
-    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath,
-                                   state.doorState);
+    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
 
     // Every row is tested, so the last equal row would win; the codes are distinct.
     const std::int16_t recordedCode = doorstate::menuCode(state.doorState);
@@ -90,8 +89,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     doorstate::setMenuCode(state.doorState, chosen->menuCode);
     state.toName = chosen->toName;
 
-    doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath,
-                                    state.doorState);
+    doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
 
     console::printText(console, "Jumping from ");
     console::setColor(console, yellow, black);

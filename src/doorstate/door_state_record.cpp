@@ -227,8 +227,7 @@ platform::File openRecordFile(std::string_view doorStatePath, std::string_view t
         const platform::LockKind wanted = steps.access == platform::Access::ReadOnly
                                               ? platform::LockKind::Read
                                               : platform::LockKind::Write;
-        const platform::LockResult lock =
-            opened.file.findConflictingLock(wanted, 0, recordSize);
+        const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
         if (lock.errorCode != 0 && !keepsNoLocks(lock.errorCode)) {
             raiseError(lockCheckError(lock.errorCode), steps.lockCheck);
         }

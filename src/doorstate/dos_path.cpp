@@ -76,8 +76,7 @@ ErrorNumber lookupError(int errorCode) noexcept {
 /// Looks up, from the first name after knownLength on, each name of directoryPath in its
 /// directory, replacing a name by the one entry that differs from it only in case when there is
 /// none spelled exactly so. Raises 76 unless every name is a directory.
-void findEachDirectory(std::string& directoryPath, std::size_t knownLength,
-                       StepLocation location) {
+void findEachDirectory(std::string& directoryPath, std::size_t knownLength, StepLocation location) {
     std::string& path = directoryPath;
     if (knownLength + 1 >= path.size()) {
         // Nothing after the working directory, so the working directory itself has gone.

@@ -353,10 +353,12 @@ TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
     {
         const LockHolder writer(recordFile(), F_WRLCK);
         ASSERT_TRUE(writer.locked);
-        EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck,
-                                  [&] { readDoorStateRecord(doorStatePath, doorStatePath, record); }));
-        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck,
-                                  [&] { writeDoorStateRecord(doorStatePath, doorStatePath, record); }));
+        EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck, [&] {
+            readDoorStateRecord(doorStatePath, doorStatePath, record);
+        }));
+        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
+            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+        }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
         EXPECT_EQ(openDescriptorCount(), descriptors + 1); // the pipe to the lock holder
     }
@@ -364,8 +366,9 @@ TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
         const LockHolder reader(recordFile(), F_RDLCK);
         ASSERT_TRUE(reader.locked);
         EXPECT_NO_THROW(readDoorStateRecord(doorStatePath, doorStatePath, record));
-        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck,
-                                  [&] { writeDoorStateRecord(doorStatePath, doorStatePath, record); }));
+        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
+            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+        }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
     }
     // Once the lock is gone the write goes through.
@@ -378,8 +381,9 @@ TEST_F(DoorStateRecordTest, ShortWriteIsDiskFullAndClosesTheFile) {
     const std::size_t descriptors = openDescriptorCount();
     {
         const FileSizeLimit limit(100);
-        EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord,
-                                  [&] { writeDoorStateRecord(doorStatePath, doorStatePath, record); }));
+        EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
+            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+        }));
     }
     EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(readFileBytes(recordFile()), patternBytes(100));
@@ -442,7 +446,8 @@ TEST_F(MountedDiskTest, FullDiskFailsTheWriteWithDiskFull) {
 
     const DoorStateRecord record = recordOf(patternBytes(256));
     EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
-        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record);
+        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
+                             record);
     }));
     EXPECT_EQ(fs::file_size(mountPoint / "NODE1/NWORK/DOORS.TMP"), 0U);
 }
@@ -456,13 +461,16 @@ TEST_F(MountedDiskTest, ReadOnlyDiskRefusesTheWriteAndTheCreation) {
     remountReadOnly();
 
     DoorStateRecord record;
-    EXPECT_NO_THROW(readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record));
+    EXPECT_NO_THROW(readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP",
+                                        "DISK\\NODE1\\NWORK\\DOORS.TMP", record));
     EXPECT_TRUE(raisesErrorAt(70, locations::writeOpen, [&] {
-        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record);
+        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
+                             record);
     }));
     EXPECT_EQ(readFileBytes(mountPoint / "NODE1/NWORK/DOORS.TMP"), patternBytes(300));
     EXPECT_TRUE(raisesErrorAt(70, locations::readCreate, [&] {
-        readDoorStateRecord("DISK\\NODE2\\NWORK\\DOORS.TMP", "DISK\\NODE2\\NWORK\\DOORS.TMP", record);
+        readDoorStateRecord("DISK\\NODE2\\NWORK\\DOORS.TMP", "DISK\\NODE2\\NWORK\\DOORS.TMP",
+                            record);
     }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE2/NWORK"));
 }
@@ -483,7 +491,8 @@ TEST_F(MountedDiskTest, NoFreeInodeIsTooManyFiles) {
     }
     DoorStateRecord record;
     EXPECT_TRUE(raisesErrorAt(67, locations::readCreate, [&] {
-        readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record);
+        readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
+                            record);
     }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE1/NWORK"));
 }

@@ -163,8 +163,7 @@ TEST_F(DosPathTest, ResolvesEachNameIgnoringCase) {
 TEST_F(DosPathTest, ExactNameWinsAndCaseOnlyTwinsAreAmbiguous) {
     makeDir("NODE1/NWORK");
     makeDir("node1/NWORK");
-    EXPECT_EQ(relativeHostPath(findTyped("NODE1\\NWORK\\DOORS.TMP")),
-              "NODE1/NWORK/DOORS.TMP");
+    EXPECT_EQ(relativeHostPath(findTyped("NODE1\\NWORK\\DOORS.TMP")), "NODE1/NWORK/DOORS.TMP");
 
     makeDir("Node2/NWORK");
     makeDir("node2/NWORK");
@@ -286,8 +285,7 @@ TEST_F(DosPathTest, RemovedWorkingDirectoryIsDeviceUnavailable) {
     fs::current_path(dir() / "gone");
     fs::remove(dir() / "gone");
     EXPECT_TRUE(raisesError(68, [] { findTyped("NWORK\\DOORS.TMP"); }));
-    EXPECT_TRUE(raisesError(
-        76, [&] { findTyped(fs::canonical(dir()).string() + "\\GONE\\X"); }));
+    EXPECT_TRUE(raisesError(76, [&] { findTyped(fs::canonical(dir()).string() + "\\GONE\\X"); }));
 }
 
 } // namespace

@@ -173,15 +173,25 @@ TEST_F(DoorFileTest, NamesAreLookedUpAsTypedAndTheFileCaseBlindInNwork) {
         const char* updated; // the one file that then holds code 5; nullptr: "Bad file name"
     };
     const TypedCase cases[] = {
-        {"node1 beside NODE1", {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"}, "node1",
+        {"node1 beside NODE1",
+         {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+         "node1",
          "node1/NWORK/DOORS.TMP"},
-        {"NODE1 beside node1", {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"}, "NODE1",
+        {"NODE1 beside node1",
+         {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+         "NODE1",
          "NODE1/NWORK/DOORS.TMP"},
-        {"DOORS.TMP beside doors.tmp", {"node1/NWORK/DOORS.TMP", "node1/NWORK/doors.tmp"},
-         "node1", nullptr},
-        {"lower-case nwork, Doors.Tmp", {"node1/nwork/Doors.Tmp"}, "node1",
+        {"DOORS.TMP beside doors.tmp",
+         {"node1/NWORK/DOORS.TMP", "node1/NWORK/doors.tmp"},
+         "node1",
+         nullptr},
+        {"lower-case nwork, Doors.Tmp",
+         {"node1/nwork/Doors.Tmp"},
+         "node1",
          "node1/nwork/Doors.Tmp"},
-        {"typed in capitals, host in lower case", {"node1/nwork/doors.tmp"}, "NODE1",
+        {"typed in capitals, host in lower case",
+         {"node1/nwork/doors.tmp"},
+         "NODE1",
          "node1/nwork/doors.tmp"},
     };
     for (const TypedCase& c : cases) {
@@ -193,9 +203,8 @@ TEST_F(DoorFileTest, NamesAreLookedUpAsTypedAndTheFileCaseBlindInNwork) {
             writeFile(file, record(4));
         }
         const ProgramRun run = jump(c.node);
-        EXPECT_EQ(run.output, c.updated != nullptr
-                                  ? jumpOutput("Main Menu", "Files Menu")
-                                  : failureOutput("Bad file name", "1000:0100"));
+        EXPECT_EQ(run.output, c.updated != nullptr ? jumpOutput("Main Menu", "Files Menu")
+                                                   : failureOutput("Bad file name", "1000:0100"));
         for (const char* file : c.files) {
             const bool isUpdated = c.updated != nullptr && std::string_view(file) == c.updated;
             std::string expected = record(4);
@@ -314,10 +323,9 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
         dup2(input, 0);
         dup2(input, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execlp("strace", "strace", "-o", log.c_str(), "-P", nwork.c_str(), "-P",
-               doorFile().c_str(), "-e", "trace=openat,pread64", "-e",
-               "inject=openat:delay_enter=2000000:when=3", TARNWICK_BINARY, "node1", "files",
-               static_cast<char*>(nullptr));
+        execlp("strace", "strace", "-o", log.c_str(), "-P", nwork.c_str(), "-P", doorFile().c_str(),
+               "-e", "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3",
+               TARNWICK_BINARY, "node1", "files", static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -353,10 +361,10 @@ TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
         fs::remove_all(dir() / "node1");
         makeDir("node1/NWORK");
         std::string trace;
-        const ProgramRun run = tracedJump(
-            {"-P", doorFile().string(), "-e", "trace=openat", "-e",
-             std::string("inject=openat:error=ENOENT:when=") + c.when},
-            "node1", trace);
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                        std::string("inject=openat:error=ENOENT:when=") + c.when},
+                       "node1", trace);
         if (std::string_view(c.output) == "jump") {
             EXPECT_EQ(run.output, jumpOutput("Doors Menu", "Files Menu")) << trace;
             continue;
@@ -414,8 +422,10 @@ TEST_F(DoorFileTest, FailingSyncIsTheWriteFailing) {
         const char* message;
     };
     const SyncCase cases[] = {
-        {"ENOSPC", "Disk full"},          {"EDQUOT", "Disk full"},
-        {"EIO", "Device fault"},          {"EROFS", "Permission denied"},
+        {"ENOSPC", "Disk full"},
+        {"EDQUOT", "Disk full"},
+        {"EIO", "Device fault"},
+        {"EROFS", "Permission denied"},
         {"EINVAL", "Path/File access error"},
     };
     for (const SyncCase& c : cases) {
@@ -449,10 +459,9 @@ TEST_F(DoorFileTest, LockQueryThatCannotBeAnsweredLetsTheJumpGoOn) {
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
         // Only the queries on the record's descriptor are failed.
-        const ProgramRun run =
-            tracedJump({"-P", doorFile().string(), "-e", "trace=fcntl", "-e",
-                        std::string("inject=fcntl:error=") + c.error},
-                       "node1", trace);
+        const ProgramRun run = tracedJump({"-P", doorFile().string(), "-e", "trace=fcntl", "-e",
+                                           std::string("inject=fcntl:error=") + c.error},
+                                          "node1", trace);
         std::string expected = record(4);
         if (c.message == nullptr) {
             EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
