@@ -1,6 +1,8 @@
 // Fuzzes the node path: arbitrary paths are resolved against a small fixed tree and read as the
 // node's record. Each run ends in the record of a file of the tree or in a numbered error, and
-// nothing is created anywhere but an existing NWORK directory.
+// nothing is created anywhere but an existing NWORK directory. A path is resolved by its text
+// first, and only one that lands inside the tree is taken to the file system, so that no input
+// reads or creates a file of a node elsewhere on the machine.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +13,10 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "common/step_locations.hpp"
+#include "common/text.hpp"
 #include "doorstate/door_state_record.hpp"
+#include "doorstate/dos_path.hpp"
 
 namespace {
 
@@ -47,8 +52,9 @@ struct Tree {
     Tree() {
         std::string pattern = (fs::temp_directory_path() / "tarnwick-fuzz-XXXXXX").string();
         require(mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
-        fs::current_path(root);
+        fs::current_path(pattern);
+        // As the working directory reads, so that the text of a path can be compared with it.
+        root = fs::current_path();
         writeFile(root / "node1/NWORK/DOORS.TMP", recordBytes('1'));
         writeFile(root / "Node2/nwork/doors.tmp", recordBytes('2'));
         writeFile(root / "sub/node1/NWORK/DOORS.TMP", recordBytes('3'));
@@ -63,6 +69,12 @@ struct Tree {
         }
         records.insert(std::string(256, '\0'));
     }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    ~Tree() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
     fs::path root;
     std::set<std::string> entries;
     std::set<std::string> records;
@@ -70,16 +82,31 @@ struct Tree {
 
 const std::set<int> pathErrors = {53, 64, 67, 68, 70, 75, 76};
 
+/// Whether the path's text alone, resolved as the program resolves it, stays inside the tree.
+/// Raises ProgramError for a path that the text rules refuse.
+bool landsInsideTree(const Tree& tree, std::string_view path) {
+    using namespace tarnwick::doorstate;
+    const DosPathText text = parseDosPath(path, tarnwick::locations::readResolvePath);
+    const std::string root = tree.root.string();
+    const LexicalPath lexical = resolveLexically(text, root, tarnwick::locations::readResolvePath);
+    return lexical.hostPath.size() > root.size() + 1 &&
+           lexical.hostPath.compare(0, root.size() + 1, root + "/") == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Tree tree;
     std::string path(reinterpret_cast<const char*>(data), size);
     path += "\\NWORK\\DOORS.TMP";
+    const std::string shown = tarnwick::upperCase(path);
 
     tarnwick::doorstate::DoorStateRecord record;
     try {
-        tarnwick::doorstate::readDoorStateRecord(path, record);
+        if (!landsInsideTree(tree, path)) {
+            return 0;
+        }
+        tarnwick::doorstate::readDoorStateRecord(shown, path, record);
         const std::string read(record.bytes.begin(), record.bytes.end());
         require(tree.records.count(read) == 1);
     } catch (const tarnwick::ProgramError& error) {

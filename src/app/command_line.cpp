@@ -12,20 +12,8 @@ constexpr char nul = '\0';
 
 constexpr bool isSeparator(char byte) noexcept { return byte == blank || byte == tab; }
 
-} // namespace
-
-Text commandTailFromArguments(int argc, const char* const* argv) {
-    Text tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) {
-            tail += blank;
-        }
-        tail += argv[i];
-    }
-    return tail;
-}
-
-Text commandText(std::string_view commandTail) {
+/// The command text before its letters are upper-cased: the same bytes at the same positions.
+std::string_view textAsTyped(std::string_view commandTail) noexcept {
     std::size_t start = 0;
     while (start < commandTail.size() && commandTail[start] == blank) {
         ++start;
@@ -36,14 +24,13 @@ Text commandText(std::string_view commandTail) {
            commandTail[end] != nul) {
         ++end;
     }
-    return upperCase(commandTail.substr(start, end - start));
+    return commandTail.substr(start, end - start);
 }
 
-void splitCommandLine(std::string_view commandTail, std::int16_t& count, WordTable& words,
-                      const std::int16_t& maximum) {
+void splitText(std::string_view text, std::int16_t& count, WordTable& words,
+               const std::int16_t& maximum) {
     count = 0;
     bool inWord = false;
-    const Text text = commandText(commandTail);
     for (const char current : text) {
         if (isSeparator(current)) {
             inWord = false;
@@ -59,6 +46,36 @@ void splitCommandLine(std::string_view commandTail, std::int16_t& count, WordTab
         }
         words.slot(count) += current;
     }
+}
+
+} // namespace
+
+Text commandTailFromArguments(int argc, const char* const* argv) {
+    Text tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            tail += blank;
+        }
+        tail += argv[i];
+    }
+    return tail;
+}
+
+Text commandText(std::string_view commandTail) {
+    return upperCase(textAsTyped(commandTail));
+}
+
+void splitCommandLine(std::string_view commandTail, std::int16_t& count, WordTable& words,
+                      const std::int16_t& maximum) {
+    splitText(commandText(commandTail), count, words, maximum);
+}
+
+Text typedNodePath(std::string_view commandTail) {
+    // Upper-casing changes no blank or tab, so the words fall at the same positions.
+    std::int16_t count = 0;
+    WordTable words;
+    splitText(textAsTyped(commandTail), count, words, WordTable::slotCount);
+    return words.slot(1);
 }
 
 } // namespace tarnwick::app

@@ -31,4 +31,8 @@ Text commandText(std::string_view commandTail);
 void splitCommandLine(std::string_view commandTail, std::int16_t& count, WordTable& words,
                       const std::int16_t& maximum);
 
+/// The first word of the command text as it was typed: split by the same rules, letters left in
+/// their case, so it has the length of slot 1 and differs from it only in the case of a to z.
+Text typedNodePath(std::string_view commandTail);
+
 } // namespace tarnwick::app

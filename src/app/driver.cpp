@@ -61,9 +61,10 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     console::printLine(console, state.noticeText);
 
     state.doorStatePath = state.wordTable.slot(1) + Text(doorStateSuffix);
+    state.typedDoorStatePath = typedNodePath(commandTail) + Text(doorStateSuffix);
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
-    doorstate::readDoorStateRecord(state.doorStatePath, state.doorState);
+    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
 
     // Every row is tested, so the last equal row would win; the codes are distinct.
     const std::int16_t recordedCode = doorstate::menuCode(state.doorState);
@@ -88,7 +89,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     doorstate::setMenuCode(state.doorState, chosen->menuCode);
     state.toName = chosen->toName;
 
-    doorstate::writeDoorStateRecord(state.doorStatePath, state.doorState);
+    doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
 
     console::printText(console, "Jumping from ");
     console::setColor(console, yellow, black);

@@ -23,7 +23,8 @@ struct DriverState {
     Text noticeText;
     std::int16_t maxWords = 0;
     std::int16_t wordCount = 0;
-    Text doorStatePath;
+    Text doorStatePath;      // slot 1 and the file's names, upper-cased: what is shown
+    Text typedDoorStatePath; // the same with the node path as typed: what is looked up
     Text menuKeyword;
     Text fromName;
     Text toName;

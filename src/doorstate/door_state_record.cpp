@@ -34,12 +34,12 @@ constexpr OperationSteps writeSteps{platform::Access::WriteOnly, locations::writ
                                     locations::writeCreate, locations::writeOpen,
                                     locations::writeLockCheck};
 
-// Opening the file, for the read or the write. After the file was just created, a missing file
-// is one that vanished before it could be opened again.
-ErrorNumber openError(int errorCode, bool justCreated) noexcept {
+// Opening the file, for the read or the write. A file that vanished before it could be opened
+// is looked up again, and is not found when it keeps vanishing.
+ErrorNumber openError(int errorCode) noexcept {
     switch (errorCode) {
     case ENOENT:
-        return justCreated ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound;
+        return ErrorNumber::FileNotFound;
     case ENOTDIR:
         return ErrorNumber::PathNotFound;
     case EROFS:   // a write-protected disk
@@ -112,12 +112,17 @@ ErrorNumber writeError(int errorCode) noexcept {
     }
 }
 
-// Syncing the record to disk.
+// Syncing the record to disk: the write reaching the disk, so it fails as the write does,
+// except that no other process's lock can refuse it.
 ErrorNumber syncError(int errorCode) noexcept {
     switch (errorCode) {
     case ENOSPC:
     case EDQUOT:
         return ErrorNumber::DiskFull;
+    case EIO:
+        return ErrorNumber::DeviceFault;
+    case EROFS:
+        return ErrorNumber::PermissionDenied;
     default:
         return ErrorNumber::PathFileAccessError;
     }
@@ -128,22 +133,33 @@ ErrorNumber closeError(int /*errorCode*/) noexcept {
     return ErrorNumber::PathFileAccessError;
 }
 
+// A file system that cannot answer the lock query (an NFS mount without its lock manager, some
+// FUSE file systems) keeps no locks that another program could hold there.
+bool keepsNoLocks(int errorCode) noexcept {
+    return errorCode == ENOLCK || errorCode == EOPNOTSUPP || errorCode == EINVAL;
+}
+
 // Asking for other processes' locks.
-ErrorNumber lockCheckError(int /*errorCode*/) noexcept {
+ErrorNumber lockCheckError(int errorCode) noexcept {
+    if (errorCode == EIO) {
+        return ErrorNumber::DeviceIoError;
+    }
     return ErrorNumber::PathFileAccessError;
+}
+
+// How often the file is looked up and opened before a file that keeps vanishing is not found.
+constexpr int maxOpenTries = 3;
+
+bool isGone(int errorCode) noexcept {
+    return errorCode == ENOENT || errorCode == ENOTDIR;
 }
 
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
 /// FIFO, device or socket is never opened, and a file with no write permission bit at all
 /// carries the read-only attribute, which holds for root too.
-void checkRecordFile(const platform::FileStatus& status, const OperationSteps& steps,
-                     bool justCreated) {
-    if (status.errorCode == ENOENT && !justCreated) {
-        // The entry exists, so this is a symbolic link that points nowhere.
-        raiseError(ErrorNumber::PathFileAccessError, steps.open);
-    }
+void checkRecordFile(const platform::FileStatus& status, const OperationSteps& steps) {
     if (status.errorCode != 0) {
-        raiseError(openError(status.errorCode, justCreated), steps.open);
+        raiseError(openError(status.errorCode), steps.open);
     }
     const bool isReadOnly = (status.permissions & 0222U) == 0;
     if (status.kind != platform::FileKind::Regular ||
@@ -161,35 +177,66 @@ void createRecordFile(const std::string& hostPath, StepLocation location) {
     }
 }
 
+/// The status of the file found at hostPath, or an errorCode of ENOENT when the name has gone
+/// (or has come back) since it was found and must be looked up again. Raises 75 for a symbolic
+/// link that points nowhere.
+platform::FileStatus recordFileStatus(const std::string& hostPath, const OperationSteps& steps) {
+    const platform::FileStatus status = platform::fileStatus(hostPath.c_str());
+    if (!isGone(status.errorCode)) {
+        return status;
+    }
+    // The host deletes and re-creates the file at any moment, so a stat that misses it and an
+    // lstat that finds it may have seen two different files; only a link is left to judge.
+    const platform::FileStatus entry = platform::linkStatus(hostPath.c_str());
+    if (entry.errorCode != 0 || entry.kind != platform::FileKind::SymbolicLink) {
+        return platform::FileStatus{platform::FileKind::Other, 0, ENOENT};
+    }
+    const platform::FileStatus target = platform::fileStatus(hostPath.c_str());
+    if (isGone(target.errorCode)) {
+        raiseError(ErrorNumber::PathFileAccessError, steps.open);
+    }
+    return target;
+}
+
 /// Opens the record's file with the operation's access, creating it empty when it is missing,
 /// and raises 70 when another process holds a conflicting lock on the record's bytes.
-platform::File openRecordFile(std::string_view doorStatePath, const OperationSteps& steps) {
-    HostFile host = findHostFile(doorStatePath, steps.resolvePath);
-    const bool justCreated = !host.exists;
-    if (justCreated) {
-        createRecordFile(host.path, steps.create);
-        host.status = platform::fileStatus(host.path.c_str());
-    }
-    // Checked before the open, so that a FIFO is never opened, and again on the open file, in
-    // case the name was replaced in between.
-    checkRecordFile(host.status, steps, justCreated);
-    platform::OpenResult opened = platform::openFile(host.path.c_str(), steps.access);
-    if (opened.errorCode != 0) {
-        raiseError(openError(opened.errorCode, justCreated), steps.open);
-    }
-    checkRecordFile(opened.file.status(), steps, justCreated);
+platform::File openRecordFile(std::string_view doorStatePath, std::string_view typedPath,
+                              const OperationSteps& steps) {
+    for (int attempt = 0; attempt < maxOpenTries; ++attempt) {
+        const HostFile host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
+        if (!host.exists) {
+            createRecordFile(host.path, steps.create);
+        }
+        // Checked before the open, so that a FIFO is never opened, and again on the open file,
+        // in case the name was replaced in between.
+        const platform::FileStatus status = recordFileStatus(host.path, steps);
+        if (isGone(status.errorCode)) {
+            continue;
+        }
+        checkRecordFile(status, steps);
+        platform::OpenResult opened = platform::openFile(host.path.c_str(), steps.access);
+        if (isGone(opened.errorCode)) {
+            // Found and gone when opened: a missing file again.
+            continue;
+        }
+        if (opened.errorCode != 0) {
+            raiseError(openError(opened.errorCode), steps.open);
+        }
+        checkRecordFile(opened.file.status(), steps);
 
-    const platform::LockKind wanted = steps.access == platform::Access::ReadOnly
-                                          ? platform::LockKind::Read
-                                          : platform::LockKind::Write;
-    const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
-    if (lock.errorCode != 0) {
-        raiseError(lockCheckError(lock.errorCode), steps.lockCheck);
+        const platform::LockKind wanted = steps.access == platform::Access::ReadOnly
+                                              ? platform::LockKind::Read
+                                              : platform::LockKind::Write;
+        const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
+        if (lock.errorCode != 0 && !keepsNoLocks(lock.errorCode)) {
+            raiseError(lockCheckError(lock.errorCode), steps.lockCheck);
+        }
+        if (lock.conflict) {
+            raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
+        }
+        return std::move(opened.file);
     }
-    if (lock.conflict) {
-        raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
-    }
-    return std::move(opened.file);
+    raiseError(ErrorNumber::FileNotFound, steps.open);
 }
 
 } // namespace
@@ -206,8 +253,9 @@ void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept {
     record.bytes[menuCodeOffset + 1] = static_cast<std::uint8_t>(bits >> 8U);
 }
 
-void readDoorStateRecord(std::string_view doorStatePath, DoorStateRecord& record) {
-    platform::File file = openRecordFile(doorStatePath, readSteps);
+void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                         DoorStateRecord& record) {
+    platform::File file = openRecordFile(doorStatePath, typedPath, readSteps);
     const platform::IoResult read = file.readAt(record.bytes, 0);
     if (read.errorCode != 0) {
         raiseError(readError(read.errorCode), locations::readRecord);
@@ -221,8 +269,9 @@ void readDoorStateRecord(std::string_view doorStatePath, DoorStateRecord& record
     }
 }
 
-void writeDoorStateRecord(std::string_view doorStatePath, const DoorStateRecord& record) {
-    platform::File file = openRecordFile(doorStatePath, writeSteps);
+void writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                          const DoorStateRecord& record) {
+    platform::File file = openRecordFile(doorStatePath, typedPath, writeSteps);
     const platform::IoResult written = file.writeAt(record.bytes, 0);
     if (written.errorCode != 0) {
         raiseError(writeError(written.errorCode), locations::writeRecord);

@@ -23,11 +23,15 @@ std::int16_t menuCode(const DoorStateRecord& record) noexcept;
 void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept;
 
 /// Fills record with the first 256 bytes of the file named by the DOS-style path, zero past its
-/// end; creates the file empty when it is missing. Raises ProgramError on any failure.
-void readDoorStateRecord(std::string_view doorStatePath, DoorStateRecord& record);
-
-/// Writes the 256 bytes of record at offset 0 of the file, in place, and syncs them to disk.
+/// end; creates the file empty when it is missing. doorStatePath is the path as shown
+/// (upper-cased), typedPath the same path as typed, whose names are looked up (findHostFile).
 /// Raises ProgramError on any failure.
-void writeDoorStateRecord(std::string_view doorStatePath, const DoorStateRecord& record);
+void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                         DoorStateRecord& record);
+
+/// Writes the 256 bytes of record at offset 0 of the file, in place, and syncs them to disk;
+/// the paths as for the read. Raises ProgramError on any failure.
+void writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                          const DoorStateRecord& record);
 
 } // namespace tarnwick::doorstate

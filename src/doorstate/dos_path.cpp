@@ -73,11 +73,11 @@ ErrorNumber lookupError(int errorCode) noexcept {
     }
 }
 
-/// Looks up, from the first name after knownLength on, each name of file.path in its directory,
-/// replacing a name by the one entry that differs from it only in case when there is no exact
-/// one. Fills file.exists and file.status for the last name.
-void lookUpEachName(HostFile& file, std::size_t knownLength, StepLocation location) {
-    std::string& path = file.path;
+/// Looks up, from the first name after knownLength on, each name of directoryPath in its
+/// directory, replacing a name by the one entry that differs from it only in case when there is
+/// none spelled exactly so. Raises 76 unless every name is a directory.
+void findEachDirectory(std::string& directoryPath, std::size_t knownLength, StepLocation location) {
+    std::string& path = directoryPath;
     if (knownLength + 1 >= path.size()) {
         // Nothing after the working directory, so the working directory itself has gone.
         raiseError(ErrorNumber::PathNotFound, location);
@@ -85,12 +85,12 @@ void lookUpEachName(HostFile& file, std::size_t knownLength, StepLocation locati
     std::size_t nameStart = knownLength + 1;
     for (;;) {
         const std::size_t nameEnd = std::min(path.find('/', nameStart), path.size());
-        const bool isLast = nameEnd == path.size();
-        platform::FileStatus status = platform::fileStatus(path.substr(0, nameEnd).c_str());
+        const std::string prefix = path.substr(0, nameEnd);
+        platform::FileStatus status = platform::fileStatus(prefix.c_str());
         if (status.errorCode == ENOENT) {
             // Only when no entry has exactly this name, not even a dangling link, may one that
             // differs in case stand for it.
-            const int exactEntry = platform::entryStatus(path.substr(0, nameEnd).c_str());
+            const int exactEntry = platform::entryStatus(prefix.c_str());
             if (exactEntry != 0 && exactEntry != ENOENT) {
                 raiseError(lookupError(exactEntry), location);
             }
@@ -106,29 +106,19 @@ void lookUpEachName(HostFile& file, std::size_t knownLength, StepLocation locati
                     raiseError(ErrorNumber::BadFileName, location);
                 }
                 if (matches.count == 0) {
-                    if (!isLast) {
-                        raiseError(ErrorNumber::PathNotFound, location);
-                    }
-                    file.exists = false;
-                    file.status = {};
-                    return;
+                    raiseError(ErrorNumber::PathNotFound, location);
                 }
                 status = platform::fileStatus(path.substr(0, nameEnd).c_str());
             }
-        }
-        if (isLast) {
-            if (status.errorCode != 0 && status.errorCode != ENOENT) {
-                raiseError(lookupError(status.errorCode), location);
-            }
-            file.exists = true;
-            file.status = status;
-            return;
         }
         if (status.errorCode != 0) {
             raiseError(lookupError(status.errorCode), location);
         }
         if (status.kind != platform::FileKind::Directory) {
             raiseError(ErrorNumber::PathNotFound, location);
+        }
+        if (nameEnd == path.size()) {
+            return;
         }
         nameStart = nameEnd + 1;
     }
@@ -200,8 +190,12 @@ LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDi
     return lexical;
 }
 
-HostFile findHostFile(std::string_view dosPath, StepLocation location) {
-    const DosPathText text = parseDosPath(dosPath, location);
+HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
+                      StepLocation location) {
+    assert(shownPath.size() == typedPath.size() && "the typed path differs only in letter case");
+    parseDosPath(shownPath, location);
+    // The typed path breaks the same rules as the shown one, since only letters differ.
+    const DosPathText text = parseDosPath(typedPath, location);
     LexicalPath lexical;
     if (text.fromRoot) {
         lexical = resolveLexically(text, {}, location);
@@ -213,18 +207,32 @@ HostFile findHostFile(std::string_view dosPath, StepLocation location) {
         lexical = resolveLexically(text, current.path(), location);
     }
 
-    HostFile file{std::move(lexical.hostPath), true, {}};
-    // Try the exact names first: when every one exists as given, which is the common case, one
-    // stat answers for the whole path and no directory is scanned.
-    file.status = platform::fileStatus(file.path.c_str());
-    if (file.status.errorCode == 0) {
-        return file;
+    const std::size_t lastSeparator = lexical.hostPath.rfind('/');
+    if (lastSeparator + 1 == lexical.hostPath.size()) {
+        // The root itself: a directory, never a file to open.
+        raiseError(ErrorNumber::PathFileAccessError, location);
     }
-    if (file.status.errorCode != ENOENT && file.status.errorCode != ENOTDIR) {
-        raiseError(lookupError(file.status.errorCode), location);
+    std::string directory = lexical.hostPath.substr(0, std::max<std::size_t>(lastSeparator, 1));
+    std::string name = lexical.hostPath.substr(lastSeparator + 1);
+    // The file itself is always found by reading its directory, so that a host's spelling of it
+    // is found, and a second spelling beside it is refused rather than one of the two guessed.
+    // The directory is read by its names as typed first: when they all exist, which is the
+    // common case, no directory on the way is looked at.
+    platform::NameMatches matches = platform::findNameIgnoringCase(directory.c_str(), name);
+    if ((matches.errorCode == ENOENT || matches.errorCode == ENOTDIR) && lastSeparator > 0) {
+        findEachDirectory(directory, lexical.knownLength, location);
+        matches = platform::findNameIgnoringCase(directory.c_str(), name);
     }
-    lookUpEachName(file, lexical.knownLength, location);
-    return file;
+    if (matches.errorCode != 0) {
+        raiseError(lookupError(matches.errorCode), location);
+    }
+    if (matches.count > 1) {
+        raiseError(ErrorNumber::BadFileName, location);
+    }
+    if (directory.back() != '/') {
+        directory += '/';
+    }
+    return {directory + name, matches.count == 1};
 }
 
 } // namespace tarnwick::doorstate

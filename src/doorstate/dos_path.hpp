@@ -40,15 +40,18 @@ LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDi
 /// The host file that a DOS path names.
 struct HostFile {
     std::string path; // each name as the host spells it; the last one as given when missing
-    bool exists;      // false: the last name is missing from an existing directory
-    platform::FileStatus status; // of the existing file, links followed; ENOENT: a dangling link
+    bool exists;      // false: no entry of the last name, in any case, in an existing directory
 };
 
-/// Finds the host file of a DOS path: the names are resolved by their text, then each is looked
-/// up in its directory, the entry of exactly that name first, else the one entry that differs
-/// only in the case of ASCII letters. Raises 64 (bad name, or two entries differ only in case
-/// and none is exact), 68 (other drive, no working directory), 76 (a directory on the path is
-/// missing or is not a directory), 67, 7 or 75 when the host cannot answer.
-HostFile findHostFile(std::string_view dosPath, StepLocation location);
+/// Finds the host file of a DOS path, given as shown (upper-cased) and as typed (the same text
+/// with its letters in the case the user gave). The text rules apply to the shown path. Each
+/// directory of the typed path is looked up by its name as typed first, else as the one entry
+/// that differs from it only in the case of ASCII letters; the last name is always found by
+/// reading its directory for the one entry equal to it without regard to case. Raises 64 (bad
+/// name; two directory entries differ only in case and none is as typed; two entries of the
+/// last name), 68 (other drive, no working directory), 76 (a directory on the path is missing
+/// or is not a directory), 67, 7, 57 or 75 when the host cannot answer.
+HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
+                      StepLocation location);
 
 } // namespace tarnwick::doorstate

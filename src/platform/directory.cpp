@@ -1,10 +1,11 @@
-// Directories on POSIX: getcwd, lstat, and the readdir scan behind a case-blind lookup.
+// Directories on POSIX: getcwd, lstat, and the getdents64 scan behind a case-blind lookup.
 #include "platform/directory.hpp"
 
 #include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,22 +18,35 @@ namespace {
 // Longest name a directory entry can have (NAME_MAX).
 constexpr std::size_t maxEntryName = 255;
 
-/// Closes the directory stream however the scan ends.
-class DirectoryStream {
+// Room for the entries one getdents64 call returns; a directory of a handful of entries (NWORK)
+// is read in one call and one more that finds the end.
+constexpr std::size_t entryBufferSize = 16384;
+
+/// Closes the directory's descriptor however the scan ends.
+class DirectoryDescriptor {
 public:
-    explicit DirectoryStream(DIR* stream) noexcept : stream(stream) {}
-    DirectoryStream(const DirectoryStream&) = delete;
-    DirectoryStream& operator=(const DirectoryStream&) = delete;
-    ~DirectoryStream() {
-        if (stream != nullptr) {
-            ::closedir(stream);
+    explicit DirectoryDescriptor(int descriptor) noexcept : descriptor(descriptor) {}
+    DirectoryDescriptor(const DirectoryDescriptor&) = delete;
+    DirectoryDescriptor& operator=(const DirectoryDescriptor&) = delete;
+    ~DirectoryDescriptor() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
         }
     }
-    DIR* get() const noexcept { return stream; }
+    int get() const noexcept { return descriptor; }
 
 private:
-    DIR* stream;
+    int descriptor;
 };
+
+int openDirectory(const char* path) noexcept {
+    for (;;) {
+        const int descriptor = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor >= 0 || errno != EINTR) {
+            return descriptor;
+        }
+    }
+}
 
 } // namespace
 
@@ -61,34 +75,42 @@ int entryStatus(const char* path) noexcept {
 }
 
 NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) noexcept {
+    // getdents64 itself rather than a directory stream, which would also fstat the directory.
+    const DirectoryDescriptor stream(openDirectory(directory));
+    if (stream.get() < 0) {
+        return {0, errno};
+    }
     if (name.size() > maxEntryName) {
         return {0, 0};
     }
-    const DirectoryStream stream(::opendir(directory));
-    if (stream.get() == nullptr) {
-        return {0, errno};
-    }
     const std::string_view wanted(name.data(), name.size());
+    alignas(struct dirent64) std::array<char, entryBufferSize> buffer;
     std::array<char, maxEntryName> firstMatch{};
     std::size_t count = 0;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                return {0, errno};
+        const ssize_t length = ::getdents64(stream.get(), buffer.data(), buffer.size());
+        if (length < 0) {
+            if (errno == EINTR) {
+                continue;
             }
+            return {0, errno};
+        }
+        if (length == 0) {
             break;
         }
-        const std::string_view entryName(entry->d_name);
-        if (!equalIgnoringAsciiCase(entryName, wanted)) {
-            continue;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(length);) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const std::string_view entryName(entry->d_name);
+            if (!equalIgnoringAsciiCase(entryName, wanted)) {
+                continue;
+            }
+            ++count;
+            if (count == 2) {
+                return {2, 0};
+            }
+            std::copy(entryName.begin(), entryName.end(), firstMatch.begin());
         }
-        ++count;
-        if (count == 2) {
-            return {2, 0};
-        }
-        std::copy(entryName.begin(), entryName.end(), firstMatch.begin());
     }
     if (count == 1) {
         std::copy_n(firstMatch.begin(), name.size(), name.begin());

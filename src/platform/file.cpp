@@ -21,6 +21,8 @@ FileStatus toFileStatus(const struct stat& info) noexcept {
         status.kind = FileKind::Regular;
     } else if (S_ISDIR(info.st_mode)) {
         status.kind = FileKind::Directory;
+    } else if (S_ISLNK(info.st_mode)) {
+        status.kind = FileKind::SymbolicLink;
     }
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
     return status;
@@ -138,7 +140,18 @@ int createFile(const char* path) noexcept {
     for (;;) {
         const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | commonOpenFlags, 0666);
         if (descriptor >= 0) {
-            return File(descriptor).close();
+            File created(descriptor);
+            // A umask may take the owner's write bit away, which would make the file read-only
+            // to the program itself; the mode is read back rather than the umask changed.
+            struct stat info {};
+            if (::fstat(descriptor, &info) != 0) {
+                return errno;
+            }
+            if ((info.st_mode & S_IWUSR) == 0 &&
+                ::fchmod(descriptor, (info.st_mode & 07777) | S_IWUSR) != 0) {
+                return errno;
+            }
+            return created.close();
         }
         if (errno != EINTR) {
             return errno;
@@ -150,6 +163,18 @@ FileStatus fileStatus(const char* path) noexcept {
     struct stat info {};
     for (;;) {
         if (::stat(path, &info) == 0) {
+            return toFileStatus(info);
+        }
+        if (errno != EINTR) {
+            return toFailedStatus(errno);
+        }
+    }
+}
+
+FileStatus linkStatus(const char* path) noexcept {
+    struct stat info {};
+    for (;;) {
+        if (::lstat(path, &info) == 0) {
             return toFileStatus(info);
         }
         if (errno != EINTR) {

@@ -8,8 +8,8 @@
 
 namespace tarnwick::platform {
 
-/// What a name refers to once symbolic links are followed.
-enum class FileKind : std::uint8_t { Regular, Directory, Other };
+/// What a name refers to: once symbolic links are followed (stat), or itself (lstat).
+enum class FileKind : std::uint8_t { Regular, Directory, SymbolicLink, Other };
 
 /// The kind and permission bits of a file, or the errno value of the failed query.
 struct FileStatus {
@@ -85,10 +85,14 @@ struct OpenResult {
 OpenResult openFile(const char* path, Access access) noexcept;
 
 /// Creates a new empty file, failing with EEXIST when the name exists (even as a dangling
-/// symbolic link), with permissions 0666 less the umask, and closes it at once.
+/// symbolic link), with permissions 0666 less the umask and always with its owner's write bit,
+/// and closes it at once.
 int createFile(const char* path) noexcept;
 
 /// The status of the file a path names, symbolic links followed (stat).
 FileStatus fileStatus(const char* path) noexcept;
+
+/// The status of the entry a path names itself, a symbolic link not followed (lstat).
+FileStatus linkStatus(const char* path) noexcept;
 
 } // namespace tarnwick::platform

@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 
 constexpr StepLocation anyStep{0x1000, 0x0100};
 
+/// The host file of a path typed so; shown, as the program shows it, upper-cased.
+HostFile findTyped(std::string_view typedPath) {
+    return findHostFile(upperCase(typedPath), typedPath, anyStep);
+}
+
 LexicalPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
     return resolveLexically(parseDosPath(dosPath, anyStep), currentDirectory, anyStep);
 }
@@ -145,13 +150,12 @@ protected:
 
 TEST_F(DosPathTest, ResolvesEachNameIgnoringCase) {
     writeFile("node1/nwork/doors.tmp", "x");
-    const HostFile found = findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep);
+    const HostFile found = findTyped("NODE1\\NWORK\\DOORS.TMP");
     EXPECT_EQ(relativeHostPath(found), "node1/nwork/doors.tmp");
     EXPECT_TRUE(found.exists);
-    EXPECT_EQ(found.status.kind, platform::FileKind::Regular);
 
     makeDir("Node2/nWork");
-    const HostFile missing = findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep);
+    const HostFile missing = findTyped("NODE2\\NWORK\\DOORS.TMP");
     EXPECT_EQ(relativeHostPath(missing), "Node2/nWork/DOORS.TMP");
     EXPECT_FALSE(missing.exists);
 }
@@ -159,31 +163,60 @@ TEST_F(DosPathTest, ResolvesEachNameIgnoringCase) {
 TEST_F(DosPathTest, ExactNameWinsAndCaseOnlyTwinsAreAmbiguous) {
     makeDir("NODE1/NWORK");
     makeDir("node1/NWORK");
-    EXPECT_EQ(relativeHostPath(findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep)),
-              "NODE1/NWORK/DOORS.TMP");
+    EXPECT_EQ(relativeHostPath(findTyped("NODE1\\NWORK\\DOORS.TMP")), "NODE1/NWORK/DOORS.TMP");
 
     makeDir("Node2/NWORK");
     makeDir("node2/NWORK");
-    EXPECT_TRUE(raisesError(64, [] { findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep); }));
+    EXPECT_TRUE(raisesError(64, [] { findTyped("NODE2\\NWORK\\DOORS.TMP"); }));
 
     writeFile("node3/nwork/doors.tmp", "a");
     writeFile("node3/nwork/Doors.tmp", "b");
-    EXPECT_TRUE(raisesError(64, [] { findHostFile("NODE3\\NWORK\\DOORS.TMP", anyStep); }));
+    EXPECT_TRUE(raisesError(64, [] { findTyped("NODE3\\NWORK\\DOORS.TMP"); }));
     EXPECT_FALSE(fs::exists(dir() / "node3/nwork/DOORS.TMP"));
 }
 
-TEST_F(DosPathTest, ExactEntryWinsEvenAsADanglingLink) {
+TEST_F(DosPathTest, ExactDirectoryEntryWinsEvenAsADanglingLink) {
     makeDir("NODE1/nwork");
     fs::create_directory_symlink("gone", dir() / "NODE1/NWORK");
-    EXPECT_TRUE(raisesError(76, [] { findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep); }));
+    EXPECT_TRUE(raisesError(76, [] { findTyped("NODE1\\NWORK\\DOORS.TMP"); }));
 
     makeDir("NODE2/NWORK");
-    writeFile("NODE2/NWORK/doors.tmp", "x");
-    fs::create_symlink("gone", dir() / "NODE2/NWORK/DOORS.TMP");
-    const HostFile dangling = findHostFile("NODE2\\NWORK\\DOORS.TMP", anyStep);
-    EXPECT_EQ(relativeHostPath(dangling), "NODE2/NWORK/DOORS.TMP");
+    fs::create_symlink("gone", dir() / "NODE2/NWORK/doors.tmp");
+    const HostFile dangling = findTyped("NODE2\\NWORK\\DOORS.TMP");
+    EXPECT_EQ(relativeHostPath(dangling), "NODE2/NWORK/doors.tmp");
     EXPECT_TRUE(dangling.exists);
-    EXPECT_EQ(dangling.status.errorCode, ENOENT);
+}
+
+TEST_F(DosPathTest, NamesAreLookedUpAsTypedFirst) {
+    writeFile("node1/NWORK/DOORS.TMP", "lower");
+    writeFile("NODE1/NWORK/DOORS.TMP", "upper");
+    writeFile("Mixed/nwork/Doors.Tmp", "mixed");
+    struct TypedCase {
+        const char* typedPath;
+        const char* hostPath;
+    };
+    const TypedCase cases[] = {
+        {"node1\\NWORK\\DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+        {"NODE1\\NWORK\\DOORS.TMP", "NODE1/NWORK/DOORS.TMP"},
+        {"mixed\\NWORK\\DOORS.TMP", "Mixed/nwork/Doors.Tmp"},
+        {"MIXED\\nwork\\doors.tmp", "Mixed/nwork/Doors.Tmp"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typedPath);
+        const HostFile found = findTyped(c.typedPath);
+        EXPECT_EQ(relativeHostPath(found), c.hostPath);
+        EXPECT_TRUE(found.exists);
+    }
+    // Typed in a case that matches neither twin exactly: the program does not guess.
+    EXPECT_TRUE(raisesError(64, [] { findTyped("Node1\\NWORK\\DOORS.TMP"); }));
+}
+
+TEST_F(DosPathTest, TheFileIsFoundCaseBlindAndTwinsAreRefusedEvenWithAnExactOne) {
+    writeFile("NODE1/NWORK/DOORS.TMP", "a");
+    writeFile("NODE1/NWORK/doors.tmp", "b");
+    EXPECT_TRUE(raisesError(64, [] { findTyped("NODE1\\NWORK\\DOORS.TMP"); }));
+    writeFile("NODE2/NWORK/dOORS.tMP", "c");
+    EXPECT_EQ(relativeHostPath(findTyped("NODE2\\NWORK\\DOORS.TMP")), "NODE2/NWORK/dOORS.tMP");
 }
 
 TEST_F(DosPathTest, MissingOrNonDirectoryOnThePathIsPathNotFound) {
@@ -193,7 +226,7 @@ TEST_F(DosPathTest, MissingOrNonDirectoryOnThePathIsPathNotFound) {
                                  "NODE2\\NWORK\\DOORS.TMP", "NODE2\\nwork\\DOORS.TMP"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_TRUE(raisesError(76, [&] { findHostFile(path, anyStep); }));
+        EXPECT_TRUE(raisesError(76, [&] { findTyped(path); }));
     }
 }
 
@@ -208,7 +241,7 @@ TEST_F(DosPathTest, AbsoluteHostPathsWorkUpperCasedAndWithForwardSlashes) {
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const HostFile found = findHostFile(path, anyStep);
+        const HostFile found = findTyped(path);
         EXPECT_EQ(found.path, base + "/node1/NWORK/DOORS.TMP");
         EXPECT_TRUE(found.exists);
     }
@@ -223,7 +256,7 @@ TEST_F(DosPathTest, RelativePathsStartAtTheWorkingDirectory) {
                                  "..\\..\\BBS\\NODE1\\NWORK\\DOORS.TMP"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(relativeHostPath(findHostFile(path, anyStep)), "bbs/node1/NWORK/DOORS.TMP");
+        EXPECT_EQ(relativeHostPath(findTyped(path)), "bbs/node1/NWORK/DOORS.TMP");
     }
 }
 
@@ -237,7 +270,7 @@ TEST_F(DosPathTest, LengthLimitCountsTheWorkingDirectory) {
         const std::string name(padding + extra, 'a');
         writeFile(name + "/NODE1/NWORK/DOORS.TMP", "x");
         fs::current_path(dir() / name);
-        const auto find = [] { findHostFile("NODE1\\NWORK\\DOORS.TMP", anyStep); };
+        const auto find = [] { findTyped("NODE1\\NWORK\\DOORS.TMP"); };
         if (extra == 0) {
             EXPECT_NO_THROW(find());
         } else {
@@ -251,9 +284,8 @@ TEST_F(DosPathTest, RemovedWorkingDirectoryIsDeviceUnavailable) {
     makeDir("gone");
     fs::current_path(dir() / "gone");
     fs::remove(dir() / "gone");
-    EXPECT_TRUE(raisesError(68, [] { findHostFile("NWORK\\DOORS.TMP", anyStep); }));
-    EXPECT_TRUE(raisesError(
-        76, [&] { findHostFile(fs::canonical(dir()).string() + "\\GONE\\X", anyStep); }));
+    EXPECT_TRUE(raisesError(68, [] { findTyped("NWORK\\DOORS.TMP"); }));
+    EXPECT_TRUE(raisesError(76, [&] { findTyped(fs::canonical(dir()).string() + "\\GONE\\X"); }));
 }
 
 } // namespace

@@ -1,0 +1,563 @@
+// The door-state file as the host treats it, on the real binary: names as typed, a file the host
+// deletes and re-creates, other processes' leases and running programs, descriptor limits, the
+// umask; and, traced with strace, the order of write, sync and report and the failures of the
+// sync, the open and the lock query.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string banner = "Tarnwick Version 1.0 by Brisleth\r\n"
+                           "Brisleth's Tarnwick\r\n"
+                           "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.\r\n";
+
+std::string failureOutput(const std::string& message, const std::string& location) {
+    return banner + "\r\n" + message + " in module TARNWICK at address " + location + "\r\n";
+}
+
+std::string jumpOutput(const std::string& from, const std::string& to) {
+    return banner + "Jumping from " + from + " to " + to + ".\r\n";
+}
+
+/// A recognisable record holding the menu code at byte 28 (29 is zero).
+std::string record(std::uint8_t code) {
+    std::string bytes(256, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 11 + 1) & 0xFF);
+    }
+    bytes[28] = static_cast<char>(code);
+    bytes[29] = 0;
+    return bytes;
+}
+
+struct ProgramRun {
+    int exitStatus = -1;
+    std::string output;
+};
+
+/// Runs argv (argv[0] looked up in PATH) in directory with standard input /dev/null and standard
+/// output to a file, after limiting its descriptors when asked; waits at most 30 seconds.
+ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& directory,
+                      std::optional<rlim_t> descriptorLimit = std::nullopt) {
+    std::string outputPattern = (fs::temp_directory_path() / "tarnwick-output-XXXXXX").string();
+    const int output = mkstemp(outputPattern.data());
+    unlink(outputPattern.c_str());
+    std::vector<char*> pointers;
+    std::vector<std::string> words = argv;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        dup2(input, 0);
+        dup2(output, 1);
+        close(input);
+        close(output);
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        if (words[0] == "strace") {
+            // LeakSanitizer cannot run under ptrace: a sanitizer build would fail every exit.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        }
+        if (descriptorLimit) {
+            const rlimit limit{*descriptorLimit, *descriptorLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        execvp(pointers[0], pointers.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    lseek(output, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(output, buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(output);
+    return run;
+}
+
+/// Whether strace is installed and may trace here (ptrace can be refused in a container).
+bool canTrace() {
+    static const bool usable = [] {
+        return runProgram({"strace", "-o", "/dev/null", "true"}, fs::current_path()).exitStatus ==
+               0;
+    }();
+    return usable;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+class DoorFileTest : public TempDirTest {
+protected:
+    fs::path doorFile(const std::string& node = "node1") const {
+        return dir() / node / "NWORK" / "DOORS.TMP";
+    }
+    ProgramRun jump(const std::string& node, std::optional<rlim_t> limit = std::nullopt) {
+        return runProgram({TARNWICK_BINARY, node, "files"}, dir(), limit);
+    }
+    /// The jump to FILES under strace with these options, its trace in trace.
+    ProgramRun tracedJump(std::vector<std::string> options, const std::string& node,
+                          std::string& trace) {
+        const fs::path log = dir() / "trace.log";
+        std::vector<std::string> argv = {"strace", "-o", log.string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {TARNWICK_BINARY, node, "files"});
+        ProgramRun run = runProgram(argv, dir());
+        trace = readFileBytes(log);
+        fs::remove(log);
+        return run;
+    }
+    /// The regular files below the test directory, relative to it.
+    std::set<std::string> filesBelow() const {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir())) {
+            if (!entry.is_directory()) {
+                files.insert(entry.path().lexically_relative(dir()).string());
+            }
+        }
+        return files;
+    }
+};
+
+TEST_F(DoorFileTest, NamesAreLookedUpAsTypedAndTheFileCaseBlindInNwork) {
+    struct TypedCase {
+        const char* label;
+        std::vector<const char*> files; // each created holding code 4
+        const char* node;
+        const char* updated; // the one file that then holds code 5; nullptr: "Bad file name"
+    };
+    const TypedCase cases[] = {
+        {"node1 beside NODE1",
+         {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+         "node1",
+         "node1/NWORK/DOORS.TMP"},
+        {"NODE1 beside node1",
+         {"NODE1/NWORK/DOORS.TMP", "node1/NWORK/DOORS.TMP"},
+         "NODE1",
+         "NODE1/NWORK/DOORS.TMP"},
+        {"DOORS.TMP beside doors.tmp",
+         {"node1/NWORK/DOORS.TMP", "node1/NWORK/doors.tmp"},
+         "node1",
+         nullptr},
+        {"lower-case nwork, Doors.Tmp",
+         {"node1/nwork/Doors.Tmp"},
+         "node1",
+         "node1/nwork/Doors.Tmp"},
+        {"typed in capitals, host in lower case",
+         {"node1/nwork/doors.tmp"},
+         "NODE1",
+         "node1/nwork/doors.tmp"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const fs::path& entry : fs::directory_iterator(dir())) {
+            fs::remove_all(entry);
+        }
+        for (const char* file : c.files) {
+            writeFile(file, record(4));
+        }
+        const ProgramRun run = jump(c.node);
+        EXPECT_EQ(run.output, c.updated != nullptr ? jumpOutput("Main Menu", "Files Menu")
+                                                   : failureOutput("Bad file name", "1000:0100"));
+        for (const char* file : c.files) {
+            const bool isUpdated = c.updated != nullptr && std::string_view(file) == c.updated;
+            std::string expected = record(4);
+            expected[28] = isUpdated ? 5 : 4;
+            EXPECT_EQ(readFileBytes(dir() / file), expected) << file;
+        }
+        EXPECT_EQ(filesBelow().size(), c.files.size());
+    }
+}
+
+TEST_F(DoorFileTest, ExactLowerCaseAbsolutePathReadsNoDirectoryButNwork) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("srv/bbs/node1/NWORK/DOORS.TMP", record(4));
+    writeFile("SRV/BBS/NODE1/NWORK/DOORS.TMP", record(4));
+    std::string trace;
+    const ProgramRun run =
+        tracedJump({"-y", "-e", "trace=getdents64"}, (dir() / "srv/bbs/node1").string(), trace);
+    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    const std::string nwork = "<" + (dir() / "srv/bbs/node1/NWORK").string() + ">";
+    std::size_t reads = 0;
+    for (const std::string& line : lines(trace)) {
+        if (line.rfind("getdents64(", 0) != 0) {
+            continue;
+        }
+        ++reads;
+        EXPECT_NE(line.find(nwork), std::string::npos) << line;
+    }
+    // One scan per operation: a call that finds the entries and one that finds the end.
+    EXPECT_EQ(reads, 4U) << trace;
+}
+
+TEST_F(DoorFileTest, CreatedFileKeepsItsOwnersWriteBitWhateverTheUmask) {
+    struct UmaskCase {
+        mode_t umask;
+        fs::perms created;
+    };
+    using fs::perms;
+    const UmaskCase cases[] = {
+        {0022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {0222, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {0077, perms::owner_read | perms::owner_write},
+        {0777, perms::owner_write},
+    };
+    for (const UmaskCase& c : cases) {
+        SCOPED_TRACE(c.umask);
+        fs::remove_all(dir() / "node1");
+        makeDir("node1/NWORK");
+        const mode_t previous = umask(c.umask);
+        const ProgramRun created = jump("node1");
+        const ProgramRun again = jump("node1");
+        umask(previous);
+        EXPECT_EQ(created.output, jumpOutput("Doors Menu", "Files Menu"));
+        EXPECT_EQ(again.output, jumpOutput("Files Menu", "Files Menu"));
+        EXPECT_EQ(fs::status(doorFile()).permissions(), c.created);
+    }
+}
+
+TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    const std::string path = doorFile().string();
+    const std::string bytes = record(4);
+    const pid_t host = fork();
+    if (host == 0) {
+        for (;;) {
+            unlink(path.c_str());
+            const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file >= 0) {
+                if (write(file, bytes.data(), bytes.size()) < 0) {
+                    _exit(1);
+                }
+                close(file);
+            }
+            // The file lives a moment before the host replaces it again.
+            usleep(100);
+        }
+    }
+    int jumps = 0;
+    int notFound = 0;
+    std::set<std::string> others;
+    for (int i = 0; i < 300; ++i) {
+        const ProgramRun run = jump("node1");
+        if (run.exitStatus == 0) {
+            ++jumps;
+        } else if (run.output == failureOutput("File not found", "1000:0110") ||
+                   run.output == failureOutput("File not found", "1000:0210")) {
+            ++notFound;
+        } else {
+            others.insert(run.output);
+        }
+    }
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    EXPECT_TRUE(others.empty()) << *others.begin();
+    EXPECT_GT(jumps, 0);
+    EXPECT_LE(notFound, 30) << "only rarely not found";
+    // Stopped at any moment, the host may have left the file deleted, but nothing else exists.
+    std::set<std::string> files = filesBelow();
+    files.erase("node1/NWORK/DOORS.TMP");
+    EXPECT_TRUE(files.empty()) << *files.begin();
+}
+
+TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    const fs::path log = dir() / "trace.log";
+    const fs::path nwork = dir() / "node1/NWORK";
+    // The third open of NWORK or DOORS.TMP is the write step's: it is held back long enough for
+    // the file to be deleted once the read is over.
+    const pid_t traced = fork();
+    if (traced == 0) {
+        const int input = open("/dev/null", O_RDWR);
+        dup2(input, 0);
+        dup2(input, 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execlp("strace", "strace", "-o", log.c_str(), "-P", nwork.c_str(), "-P", doorFile().c_str(),
+               "-e", "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3",
+               TARNWICK_BINARY, "node1", "files", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (readFileBytes(log).find("pread64(") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(fs::remove(doorFile()));
+    int status = 0;
+    waitpid(traced, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes(log);
+    std::string expected = record(4);
+    expected[28] = 5;
+    EXPECT_EQ(readFileBytes(doorFile()), expected);
+}
+
+TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct GoneCase {
+        const char* when; // which opens of DOORS.TMP fail with ENOENT; the first creates it
+        const char* output;
+    };
+    const GoneCase cases[] = {
+        {"2", "jump"},
+        {"2..3", "jump"},
+        {"2+", "File not found"},
+    };
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.when);
+        fs::remove_all(dir() / "node1");
+        makeDir("node1/NWORK");
+        std::string trace;
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                        std::string("inject=openat:error=ENOENT:when=") + c.when},
+                       "node1", trace);
+        if (std::string_view(c.output) == "jump") {
+            EXPECT_EQ(run.output, jumpOutput("Doors Menu", "Files Menu")) << trace;
+            continue;
+        }
+        EXPECT_EQ(run.output, failureOutput(c.output, "1000:0110")) << trace;
+        std::size_t failedOpens = 0;
+        for (const std::string& line : lines(trace)) {
+            failedOpens += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(failedOpens, 3U) << trace;
+        EXPECT_EQ(readFileBytes(doorFile()), "");
+    }
+}
+
+TEST_F(DoorFileTest, SyncFollowsTheWriteAndPrecedesTheCloseAndTheReport) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    std::string trace;
+    const ProgramRun run =
+        tracedJump({"-f", "-e", "trace=pwrite64,fdatasync,close,write"}, "node1", trace);
+    ASSERT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    const std::regex call(R"(^(?:\d+ +)?(\w+)\((\d+))");
+    std::vector<std::string> order;
+    std::string recordDescriptor;
+    for (const std::string& line : lines(trace)) {
+        std::smatch match;
+        if (!std::regex_search(line, match, call)) {
+            continue;
+        }
+        const std::string name = match[1];
+        const std::string descriptor = match[2];
+        if (name == "pwrite64") {
+            recordDescriptor = descriptor;
+            order.push_back("pwrite64");
+        } else if (!recordDescriptor.empty() && descriptor == recordDescriptor &&
+                   (name == "fdatasync" || name == "close")) {
+            order.push_back(name);
+        } else if (name == "write" && descriptor == "1" &&
+                   line.find("\"Jumping from \"") != std::string::npos) {
+            order.push_back("report");
+        }
+    }
+    const std::vector<std::string> expected = {"pwrite64", "fdatasync", "close", "report"};
+    EXPECT_EQ(order, expected) << trace;
+}
+
+TEST_F(DoorFileTest, FailingSyncIsTheWriteFailing) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct SyncCase {
+        const char* error;
+        const char* message;
+    };
+    const SyncCase cases[] = {
+        {"ENOSPC", "Disk full"},
+        {"EDQUOT", "Disk full"},
+        {"EIO", "Device fault"},
+        {"EROFS", "Permission denied"},
+        {"EINVAL", "Path/File access error"},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        std::string trace;
+        const ProgramRun run = tracedJump(
+            {"-e", "trace=fdatasync", "-e", std::string("inject=fdatasync:error=") + c.error},
+            "node1", trace);
+        EXPECT_EQ(run.output, failureOutput(c.message, "1000:0240")) << trace;
+    }
+}
+
+TEST_F(DoorFileTest, LockQueryThatCannotBeAnsweredLetsTheJumpGoOn) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct LockQueryCase {
+        const char* error;
+        const char* message; // nullptr: the jump is made
+    };
+    const LockQueryCase cases[] = {
+        {"ENOLCK", nullptr},
+        {"EOPNOTSUPP", nullptr},
+        {"EINVAL", nullptr},
+        {"EIO", "Device I/O error"},
+        {"EACCES", "Path/File access error"},
+    };
+    for (const LockQueryCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        std::string trace;
+        // Only the queries on the record's descriptor are failed.
+        const ProgramRun run = tracedJump({"-P", doorFile().string(), "-e", "trace=fcntl", "-e",
+                                           std::string("inject=fcntl:error=") + c.error},
+                                          "node1", trace);
+        std::string expected = record(4);
+        if (c.message == nullptr) {
+            EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
+            expected[28] = 5;
+        } else {
+            EXPECT_EQ(run.output, failureOutput(c.message, "1000:0120")) << trace;
+        }
+        EXPECT_EQ(readFileBytes(doorFile()), expected);
+    }
+}
+
+TEST_F(DoorFileTest, RunningProgramAsTheFileIsPermissionDeniedOnTheWrite) {
+    const fs::path file = doorFile();
+    fs::create_directories(file.parent_path());
+    fs::copy_file("/bin/sleep", file);
+    const pid_t running = fork();
+    if (running == 0) {
+        execl(file.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::error_code ignored;
+    while (fs::read_symlink("/proc/" + std::to_string(running) + "/exe", ignored) != file &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const std::string before = readFileBytes(file);
+    const int probe = open(file.c_str(), O_WRONLY);
+    const bool busy = probe < 0 && errno == ETXTBSY;
+    if (probe >= 0) {
+        close(probe);
+    }
+    ProgramRun run;
+    if (busy) {
+        run = jump("node1");
+    }
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    if (!busy) {
+        GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
+    }
+    EXPECT_EQ(run.output, failureOutput("Permission denied", "1000:0210"));
+    EXPECT_EQ(readFileBytes(file), before);
+}
+
+TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        // Breaking the lease signals its holder, which waits to be told to go.
+        signal(SIGIO, SIG_IGN);
+        close(ready[0]);
+        close(release[1]);
+        const int file = open(doorFile().c_str(), O_RDONLY);
+        const char leased = fcntl(file, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+        if (write(ready[1], &leased, 1) != 1) {
+            _exit(1);
+        }
+        char go = 0;
+        if (read(release[0], &go, 1) < 0) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char leased = 'n';
+    ASSERT_EQ(read(ready[0], &leased, 1), 1);
+    ProgramRun run;
+    if (leased == 'y') {
+        run = jump("node1");
+    }
+    close(release[1]);
+    waitpid(holder, nullptr, 0);
+    for (const int end : {ready[0], ready[1], release[0]}) {
+        close(end);
+    }
+    if (leased != 'y') {
+        GTEST_SKIP() << "no lease could be taken on this file system";
+    }
+    EXPECT_EQ(run.output, failureOutput("Permission denied", "1000:0210"));
+    EXPECT_EQ(readFileBytes(doorFile()), record(4));
+}
+
+TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
+#ifdef TARNWICK_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
+#endif
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    // Standard input, output and error take the three descriptors there are.
+    const ProgramRun run = jump("node1", 3);
+    EXPECT_EQ(run.output, failureOutput("Too many files", "1000:0100"));
+    EXPECT_EQ(readFileBytes(doorFile()), record(4));
+}
+
+} // namespace
+} // namespace tarnwick::testing
