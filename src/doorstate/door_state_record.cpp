@@ -203,9 +203,16 @@ platform::FileStatus recordFileStatus(const std::string& hostPath, const Operati
 platform::File openRecordFile(std::string_view doorStatePath, std::string_view typedPath,
                               const OperationSteps& steps) {
     for (int attempt = 0; attempt < maxOpenTries; ++attempt) {
-        const HostFile host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
+        HostFile host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
         if (!host.exists) {
             createRecordFile(host.path, steps.create);
+            // NWORK is read again after the create: a host's own spelling of the file, made
+            // meanwhile beside the new one, is refused as a second spelling rather than left
+            // unseen while the jump goes into the file the host does not read.
+            host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
+            if (!host.exists) {
+                continue;
+            }
         }
         // Checked before the open, so that a FIFO is never opened, and again on the open file,
         // in case the name was replaced in between.

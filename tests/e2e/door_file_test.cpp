@@ -343,6 +343,43 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
     EXPECT_EQ(readFileBytes(doorFile()), expected);
 }
 
+TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpelling) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    makeDir("node1/NWORK");
+    const fs::path log = dir() / "trace.log";
+    const fs::path hostFile = dir() / "node1/NWORK/doors.tmp";
+    // The create is the first open of DOORS.TMP; the host makes its own doors.tmp while the
+    // program is held right after it.
+    const pid_t traced = fork();
+    if (traced == 0) {
+        const int output = open((dir() / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(open("/dev/null", O_RDONLY), 0);
+        dup2(output, 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execlp("strace", "strace", "-o", log.c_str(), "-P", doorFile().c_str(), "-e",
+               "trace=openat", "-e", "inject=openat:delay_exit=1000000:when=1", TARNWICK_BINARY,
+               "node1", "files", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(doorFile()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    writeFile("node1/NWORK/doors.tmp", record(4));
+    int status = 0;
+    waitpid(traced, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255) << readFileBytes(log);
+    EXPECT_NE(readFileBytes(dir() / "output")
+                  .find("Bad file name in module TARNWICK at address 1000:0100"),
+              std::string::npos)
+        << readFileBytes(dir() / "output");
+    EXPECT_EQ(readFileBytes(hostFile), record(4));
+    EXPECT_EQ(fs::file_size(doorFile()), 0U);
+}
+
 TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";
