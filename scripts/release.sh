@@ -75,8 +75,12 @@ release() {
   shift 3
   local build="$root/build/$preset"
   step "$architecture: build (preset $preset)"
-  (cd "$root" && cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" \
-    >/dev/null && cmake --build --preset "$preset" --target tarnwick tarnwick_package_docs)
+  # Configured as the scripts that build the same tree configure it (package.sh for release,
+  # test.sh for the cross presets), so that nothing is rebuilt for a changed option.
+  local options=()
+  [ "$preset" = release ] || options=(-DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}")
+  (cd "$root" && cmake --preset "$preset" "${options[@]}" >/dev/null &&
+    cmake --build --preset "$preset" --target tarnwick tarnwick_package_docs)
 
   step "$architecture: check the binary"
   checkBinary "$build/tarnwick" "$machine" "$@"
