@@ -453,8 +453,10 @@ protected:
     ::testing::AssertionResult endsWith(int expectedStatus, PtySession& session,
                                         const std::vector<std::string>& arguments,
                                         StandardInput input = StandardInput::Terminal) {
-        const PtyProgram program{
-            tarnwickCommand(arguments), {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, dir(), input};
+        const PtyProgram program{tarnwickCommand(arguments),
+                                 {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
+                                 dir(),
+                                 input};
         if (!session.start(program)) {
             return ::testing::AssertionFailure() << "the program could not be started";
         }
