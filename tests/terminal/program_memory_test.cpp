@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -41,7 +42,7 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
         if (c.reportedLines != 0) {
             session.reportSize(c.reportedLines, c.reportedColumns);
         }
-        PtyProgram program{{TARNWICK_BINARY, "node1", "main"},
+        PtyProgram program{tarnwickCommand({"node1", "main"}),
                            {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
                            dir(),
                            StandardInput::DevNull,
