@@ -570,6 +570,10 @@ TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
 #ifdef TARNWICK_SANITIZED
     GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
 #endif
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason(
+            "opens the program's file on a descriptor of its own: with three it cannot start");
+    }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     // Standard input, output and error take the three descriptors there are.
     const ProgramRun run = jump("node1", 3);

@@ -23,6 +23,10 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
 #ifdef TARNWICK_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime needs terabytes of address space: no limit fits";
 #endif
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason("reserves its 128 MiB translation buffer and the "
+                                           "program's address space inside the same limit");
+    }
     struct MemoryCase {
         const char* name;
         int reportedLines; ///< the size the program reads from its terminal; 0: libvterm's own
