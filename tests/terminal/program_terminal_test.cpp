@@ -322,11 +322,9 @@ TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
 TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
     makeDir("node1");
     PtySession session(25, 80);
-    const PtyProgram program = {shellRunning("set -m; \"$0\" \"$@\"; exit $?",
-                                             tarnwickCommand({"node1", "main"})),
-                                utf8Terminal,
-                                dir(),
-                                StandardInput::Terminal};
+    const PtyProgram program = {
+        shellRunning("set -m; \"$0\" \"$@\"; exit $?", tarnwickCommand({"node1", "main"})),
+        utf8Terminal, dir(), StandardInput::Terminal};
     ASSERT_TRUE(session.start(program));
     ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
     ASSERT_TRUE(waitForKeyWait(session));
@@ -347,11 +345,9 @@ TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
 TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     writeFile("node1/NWORK/DOORS.TMP", "");
     PtySession session(25, 80);
-    PtyProgram program = {shellRunning("ulimit -f 0; exec \"$0\" \"$@\"",
-                                       tarnwickCommand({"node1", "files"})),
-                          utf8Terminal,
-                          dir(),
-                          StandardInput::DevNull};
+    PtyProgram program = {
+        shellRunning("ulimit -f 0; exec \"$0\" \"$@\"", tarnwickCommand({"node1", "files"})),
+        utf8Terminal, dir(), StandardInput::DevNull};
     ASSERT_TRUE(session.start(program));
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.endingSignal(), 0);
