@@ -83,7 +83,18 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
-# The architecture comes from `dpkg --print-architecture`, CPack's default.
+# The package is for the machine the binary was built for, named as Debian names it, not for the
+# machine that builds it: a cross build packages its own binary.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_CXX_LIBRARY_ARCHITECTURE MATCHES "gnueabihf$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+else()
+  message(STATUS "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: "
+                 "the package takes dpkg's")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

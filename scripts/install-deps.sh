@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tarnwick need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|fuzz|all]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|fuzz|cross|all]   (default: test)
+#   cross: the arm64 and armhf cross compilers, qemu's user-mode emulators and GoogleTest's
+#   sources, to build and test those binaries on this machine.
 set -euo pipefail
 
 need=(cmake ninja-build g++ pkg-config)
+# googletest: GoogleTest's sources, which the cross builds compile; the native test build of
+# the cross-built binary needs the native test packages too. qemu-user-static registers no
+# binfmt handler here, but on a machine with systemd its package does so at boot.
+cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static googletest libgtest-dev
+       libvterm-dev)
 case "${1:-test}" in
   build) ;;
   test) need+=(libgtest-dev libvterm-dev screen strace) ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
+  cross) need+=("${cross[@]}") ;;
   all) need+=(libgtest-dev libvterm-dev screen libbenchmark-dev clang libclang-rt-14-dev strace time
-              python3 dpkg-dev lintian man-db file) ;;
-  *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
+              python3 dpkg-dev lintian man-db file "${cross[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|cross|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -18,6 +18,7 @@
 
 #include "pty_harness.hpp"
 #include "run_binary.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -781,8 +782,7 @@ bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
 
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const fs::path& cwd,
                           bool inputIsTerminal) {
-    std::vector<std::string> words = arguments;
-    words.insert(words.begin(), TARNWICK_BINARY);
+    const std::vector<std::string> words = tarnwickCommand(arguments);
     PtySession session(25, 80);
     TerminalRun result;
     if (!session.start({words, {"TERM=xterm"}, cwd,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -448,11 +449,12 @@ protected:
 
     // Runs the real program on the session's terminal; success when it ended with this status.
     ::testing::AssertionResult endsWith(int expectedStatus, PtySession& session,
-                                        std::vector<std::string> arguments,
+                                        const std::vector<std::string>& arguments,
                                         StandardInput input = StandardInput::Terminal) {
-        arguments.insert(arguments.begin(), TARNWICK_BINARY);
-        const PtyProgram program{
-            arguments, {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, dir(), input};
+        const PtyProgram program{tarnwickCommand(arguments),
+                                 {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
+                                 dir(),
+                                 input};
         if (!session.start(program)) {
             return ::testing::AssertionFailure() << "the program could not be started";
         }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -139,7 +140,7 @@ protected:
         return dir() / node / "NWORK" / "DOORS.TMP";
     }
     ProgramRun jump(const std::string& node, std::optional<rlim_t> limit = std::nullopt) {
-        return runProgram({TARNWICK_BINARY, node, "files"}, dir(), limit);
+        return runProgram(tarnwickCommand({node, "files"}), dir(), limit);
     }
     /// The jump to FILES under strace with these options, its trace in trace.
     ProgramRun tracedJump(std::vector<std::string> options, const std::string& node,
@@ -147,7 +148,8 @@ protected:
         const fs::path log = dir() / "trace.log";
         std::vector<std::string> argv = {"strace", "-o", log.string()};
         argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {TARNWICK_BINARY, node, "files"});
+        const std::vector<std::string> command = tarnwickCommand({node, "files"});
+        argv.insert(argv.end(), command.begin(), command.end());
         ProgramRun run = runProgram(argv, dir());
         trace = readFileBytes(log);
         fs::remove(log);
@@ -317,15 +319,31 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
     const fs::path nwork = dir() / "node1/NWORK";
     // The third open of NWORK or DOORS.TMP is the write step's: it is held back long enough for
     // the file to be deleted once the read is over.
+    std::vector<std::string> words = {"strace",
+                                      "-o",
+                                      log.string(),
+                                      "-P",
+                                      nwork.string(),
+                                      "-P",
+                                      doorFile().string(),
+                                      "-e",
+                                      "trace=openat,pread64",
+                                      "-e",
+                                      "inject=openat:delay_enter=2000000:when=3"};
+    const std::vector<std::string> command = tarnwickCommand({"node1", "files"});
+    words.insert(words.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     const pid_t traced = fork();
     if (traced == 0) {
         const int input = open("/dev/null", O_RDWR);
         dup2(input, 0);
         dup2(input, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execlp("strace", "strace", "-o", log.c_str(), "-P", nwork.c_str(), "-P", doorFile().c_str(),
-               "-e", "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3",
-               TARNWICK_BINARY, "node1", "files", static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -589,6 +607,10 @@ TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
 #ifdef TARNWICK_SANITIZED
     GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
 #endif
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason(
+            "opens the program's file on a descriptor of its own: with three it cannot start");
+    }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     // Standard input, output and error take the three descriptors there are.
     const ProgramRun run = jump("node1", 3);

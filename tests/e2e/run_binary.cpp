@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/binary_under_test.hpp"
 
 extern char** environ;
 
@@ -62,16 +63,18 @@ std::string readAll(int fd) {
     return bytes;
 }
 
-// The program name and the arguments as the NUL-terminated array that posix_spawn takes.
+// The command that starts the binary (its launcher first, if any) as the NUL-terminated array
+// that posix_spawn takes.
 class CommandLine {
 public:
-    explicit CommandLine(const std::vector<std::string>& arguments) : words(arguments) {
-        words.insert(words.begin(), TARNWICK_BINARY);
+    explicit CommandLine(const std::vector<std::string>& arguments)
+        : words(tarnwickCommand(arguments)) {
         for (std::string& word : words) {
             pointers.push_back(word.data());
         }
         pointers.push_back(nullptr);
     }
+    const char* path() const { return words.front().c_str(); }
     char* const* argv() { return pointers.data(); }
 
 private:
@@ -80,7 +83,7 @@ private:
 };
 
 int spawnTarnwick(pid_t& pid, const posix_spawn_file_actions_t& actions, CommandLine& commandLine) {
-    return posix_spawn(&pid, TARNWICK_BINARY, &actions, nullptr, commandLine.argv(), environ);
+    return posix_spawn(&pid, commandLine.path(), &actions, nullptr, commandLine.argv(), environ);
 }
 
 RunResult resultOf(int status) {

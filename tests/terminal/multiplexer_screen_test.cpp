@@ -11,6 +11,7 @@
 
 #include "pty_harness.hpp"
 #include "screen_check.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -144,8 +145,9 @@ protected:
         const std::string script = "printf '\\033[" + std::to_string(c.startLine) +
                                    ";1H'; \"$0\" \"$@\" </dev/null; echo $? > status; "
                                    "while [ ! -e release ]; do sleep 0.02; done";
-        std::vector<std::string> words = {"/bin/sh", "-c", script, TARNWICK_BINARY};
-        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<std::string> words = {"/bin/sh", "-c", script};
+        const std::vector<std::string> command = tarnwickCommand(c.arguments);
+        words.insert(words.end(), command.begin(), command.end());
         if (c.terminal == Terminal::Libvterm) {
             return words;
         }

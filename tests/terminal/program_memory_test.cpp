@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -22,6 +23,10 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
 #ifdef TARNWICK_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime needs terabytes of address space: no limit fits";
 #endif
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason("reserves its 128 MiB translation buffer and the "
+                                           "program's address space inside the same limit");
+    }
     struct MemoryCase {
         const char* name;
         int reportedLines; ///< the size the program reads from its terminal; 0: libvterm's own
@@ -41,7 +46,7 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
         if (c.reportedLines != 0) {
             session.reportSize(c.reportedLines, c.reportedColumns);
         }
-        PtyProgram program{{TARNWICK_BINARY, "node1", "main"},
+        PtyProgram program{tarnwickCommand({"node1", "main"}),
                            {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
                            dir(),
                            StandardInput::DevNull,

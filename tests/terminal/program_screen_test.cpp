@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -53,10 +54,9 @@ struct Span {
 
 class ProgramScreenTest : public TempDirTest {
 protected:
-    PtyProgram tarnwick(std::vector<std::string> words,
+    PtyProgram tarnwick(const std::vector<std::string>& words,
                         StandardInput input = StandardInput::Terminal) {
-        words.insert(words.begin(), TARNWICK_BINARY);
-        return {words, utf8Terminal, dir(), input};
+        return {tarnwickCommand(words), utf8Terminal, dir(), input};
     }
 };
 

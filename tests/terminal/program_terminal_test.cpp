@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
+#include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -85,6 +86,14 @@ std::vector<int> callNumbers(const std::vector<std::string>& calls, const std::s
     return numbers;
 }
 
+// The shell script run as sh -c script, with command as its $0 and its arguments.
+std::vector<std::string> shellRunning(const std::string& script,
+                                      const std::vector<std::string>& command) {
+    std::vector<std::string> arguments = {"/bin/sh", "-c", script};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+}
+
 // The key wait has begun once the terminal reads keys one by one (the shell's child is not
 // the one in read(), so /proc cannot tell).
 bool waitForKeyWait(PtySession& session) {
@@ -99,32 +108,36 @@ bool waitForKeyWait(PtySession& session) {
 
 class ProgramTerminalTest : public TempDirTest {
 protected:
-    PtyProgram tarnwick(std::vector<std::string> words,
+    PtyProgram tarnwick(const std::vector<std::string>& words,
                         StandardInput input = StandardInput::Terminal) {
-        words.insert(words.begin(), TARNWICK_BINARY);
-        return {words, utf8Terminal, dir(), input};
+        return {tarnwickCommand(words), utf8Terminal, dir(), input};
     }
 
-    // Started with & by a shell with job control: in a process group of its own that is not the
-    // terminal's foreground group, with the terminal as its standard input.
-    PtyProgram inBackground(const std::vector<std::string>& words,
-                            const std::string& program = TARNWICK_BINARY) {
-        std::vector<std::string> arguments = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\" & wait $!",
-                                              program};
-        arguments.insert(arguments.end(), words.begin(), words.end());
-        return {arguments, utf8Terminal, dir(), StandardInput::Terminal};
+    // The command started with & by a shell with job control: in a process group of its own that
+    // is not the terminal's foreground group, with the terminal as its standard input.
+    PtyProgram inBackground(const std::vector<std::string>& command) {
+        return {shellRunning("set -m; \"$0\" \"$@\" & wait $!", command), utf8Terminal, dir(),
+                StandardInput::Terminal};
     }
 
-    // Under strace, its ioctl calls logged to log; inject, when given, is strace's -e inject.
-    PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
-                      const std::string& inject = "") {
+    // The strace command that logs the ioctl calls of command to log; inject, when given, is
+    // strace's -e inject.
+    static std::vector<std::string> tracingIoctls(const std::filesystem::path& log,
+                                                  const std::vector<std::string>& command,
+                                                  const std::string& inject = "") {
         std::vector<std::string> arguments = {stracePath, "-o", log.string(), "-e", "trace=ioctl"};
         if (!inject.empty()) {
             arguments.insert(arguments.end(), {"-e", "inject=" + inject});
         }
-        arguments.emplace_back(TARNWICK_BINARY);
-        arguments.insert(arguments.end(), words.begin(), words.end());
-        return {arguments, utf8Terminal, dir(), StandardInput::Terminal};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return arguments;
+    }
+
+    // The program under strace, its ioctl calls logged to log.
+    PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
+                      const std::string& inject = "") {
+        return {tracingIoctls(log, tarnwickCommand(words), inject), utf8Terminal, dir(),
+                StandardInput::Terminal};
     }
 };
 
@@ -134,7 +147,7 @@ TEST_F(ProgramTerminalTest, BackgroundJumpIsMadeAsATeletypeAndTouchesNoSetting) 
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
     session.typeKeys("typed"); // the foreground's keys, waiting in the terminal's input
-    ASSERT_TRUE(session.start(inBackground({"node1", "files"})));
+    ASSERT_TRUE(session.start(inBackground(tarnwickCommand({"node1", "files"}))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
     EXPECT_EQ(session.exitStatus(), 0);
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
@@ -152,7 +165,7 @@ TEST_F(ProgramTerminalTest, BackgroundJumpIsMadeAsATeletypeAndTouchesNoSetting) 
 TEST_F(ProgramTerminalTest, BackgroundFailureReportWaitsForNoKey) {
     makeDir("node1");
     PtySession session(25, 80);
-    ASSERT_TRUE(session.start(inBackground({"node1", "main"})));
+    ASSERT_TRUE(session.start(inBackground(tarnwickCommand({"node1", "main"}))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped or waits";
     EXPECT_EQ(session.exitStatus(), 255);
     EXPECT_NE(session.output().find("Path not found in module TARNWICK at address 1000:0100"),
@@ -171,8 +184,8 @@ TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
     const std::filesystem::path log = dir() / "background.log";
-    ASSERT_TRUE(session.start(inBackground(
-        {"-o", log.string(), "-e", "trace=ioctl", TARNWICK_BINARY, "node1", "files"}, stracePath)));
+    ASSERT_TRUE(
+        session.start(inBackground(tracingIoctls(log, tarnwickCommand({"node1", "files"})))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
     EXPECT_EQ(session.exitStatus(), 0);
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
@@ -309,11 +322,9 @@ TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
 TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
     makeDir("node1");
     PtySession session(25, 80);
-    const PtyProgram program = {{"/bin/sh", "-c", "set -m; \"$0\" \"$@\"; exit $?",
-                                 TARNWICK_BINARY, "node1", "main"},
-                                utf8Terminal,
-                                dir(),
-                                StandardInput::Terminal};
+    const PtyProgram program = {
+        shellRunning("set -m; \"$0\" \"$@\"; exit $?", tarnwickCommand({"node1", "main"})),
+        utf8Terminal, dir(), StandardInput::Terminal};
     ASSERT_TRUE(session.start(program));
     ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
     ASSERT_TRUE(waitForKeyWait(session));
@@ -334,11 +345,9 @@ TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
 TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     writeFile("node1/NWORK/DOORS.TMP", "");
     PtySession session(25, 80);
-    PtyProgram program = {{"/bin/sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", TARNWICK_BINARY,
-                           "node1", "files"},
-                          utf8Terminal,
-                          dir(),
-                          StandardInput::DevNull};
+    PtyProgram program = {
+        shellRunning("ulimit -f 0; exec \"$0\" \"$@\"", tarnwickCommand({"node1", "files"})),
+        utf8Terminal, dir(), StandardInput::DevNull};
     ASSERT_TRUE(session.start(program));
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.endingSignal(), 0);

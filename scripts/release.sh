@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds every release artifact into dist/: for amd64, arm64 and armhf the static binary as a
+# .tar.gz (binary, man page, README, LICENSE) and as a Debian package, then SHA256SUMS.
+# Each binary is checked before it is packed: `file` must say static and the right machine, and
+# it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly).
+# Each package is checked with dpkg-deb and lintian (a foreign-architecture package cannot be
+# installed here; scripts/package.sh installs the amd64 one).
+# Usage: scripts/release.sh
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dist="$root/dist"
+
+fail() { echo "scripts/release.sh: $*" >&2; exit 1; }
+step() { printf '\n== %s\n' "$*"; }
+
+bash "$root/scripts/install-deps.sh" all
+
+version="$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+# Archive times from the last commit, so that the same commit gives the same archives.
+epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+rm -rf "$dist"
+mkdir -p "$dist"
+
+# checkBinary BINARY MACHINE LAUNCHER...: `file` says a static binary for MACHINE, and the binary
+# (started through LAUNCHER, if any) jumps a scratch copy of the sample node from the main menu
+# (byte 28 is 04) to the files menu (05), changing no other byte.
+checkBinary() {
+  local binary="$1" machine="$2"
+  shift 2
+  local description
+  description="$(file -b "$binary")"
+  echo "$description"
+  case "$description" in *"statically linked"*) ;; *) fail "$binary is not statically linked" ;; esac
+  case "$description" in *"$machine"*) ;; *) fail "$binary is not for $machine" ;; esac
+
+  local node="$scratch/check/node1"
+  rm -rf "$scratch/check"
+  mkdir -p "$scratch/check"
+  cp -R "$root/sample/node1" "$node"
+  local record="$node/NWORK/DOORS.TMP" sample="$root/sample/node1/NWORK/DOORS.TMP"
+  [ "$(od -A n -t x1 -j 28 -N 1 "$record" | tr -d ' ')" = 04 ] || fail "the sample node is not at 04"
+  local output
+  output="$(cd "$scratch/check" && "$@" "$binary" node1 files </dev/null)" ||
+    fail "$binary node1 files ended with status $?"
+  printf '%s\n' "$output" | tr -d '\r' | tail -n 1
+  printf '%s' "$output" | grep -q 'Jumping from Main Menu to Files Menu\.' ||
+    fail "$binary did not report the jump"
+  [ "$(od -A n -t x1 -j 28 -N 1 "$record" | tr -d ' ')" = 05 ] || fail "$binary did not set byte 28 to 05"
+  [ "$(cmp -l "$sample" "$record" | wc -l)" -eq 1 ] || fail "$binary changed more than byte 28"
+}
+
+# checkPackage DEB ARCHITECTURE: the control file names ARCHITECTURE, every file is root's, and
+# lintian finds no error (as scripts/package.sh checks the amd64 package).
+checkPackage() {
+  local deb="$1" architecture="$2"
+  dpkg-deb --info "$deb"
+  local contents
+  contents="$(dpkg-deb --contents "$deb")"
+  printf '%s\n' "$contents"
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$architecture" ] ||
+    fail "$deb is for $(dpkg-deb --field "$deb" Architecture), not $architecture"
+  [ -z "$(printf '%s\n' "$contents" | awk '$2 != "root/root"')" ] ||
+    fail "files in $deb not owned by root:root"
+  printf '%s\n' "$contents" | grep -q ' \./usr/bin/tarnwick$' || fail "$deb holds no /usr/bin/tarnwick"
+  lintian --fail-on error --display-info "$deb"
+}
+
+# release ARCHITECTURE PRESET MACHINE LAUNCHER...: build, check and pack one architecture.
+release() {
+  local architecture="$1" preset="$2" machine="$3"
+  shift 3
+  local build="$root/build/$preset"
+  step "$architecture: build (preset $preset)"
+  # Configured as the scripts that build the same tree configure it (package.sh for release,
+  # test.sh for the cross presets), so that nothing is rebuilt for a changed option.
+  local options=()
+  [ "$preset" = release ] || options=(-DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}")
+  (cd "$root" && cmake --preset "$preset" "${options[@]}" >/dev/null &&
+    cmake --build --preset "$preset" --target tarnwick tarnwick_package_docs)
+
+  step "$architecture: check the binary"
+  checkBinary "$build/tarnwick" "$machine" "$@"
+
+  step "$architecture: tar.gz"
+  local name="tarnwick-$version-linux-$architecture"
+  local stage="$scratch/$name"
+  rm -rf "$stage"
+  mkdir -p "$stage"
+  # The stripped copy is checked too: stripping must leave a program that still jumps.
+  "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")" -o "$stage/tarnwick" "$build/tarnwick"
+  checkBinary "$stage/tarnwick" "$machine" "$@"
+  install -m 0644 "$root/packaging/tarnwick.1" "$root/README.md" "$root/LICENSE" "$stage/"
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$scratch" \
+    -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
+  tar -tvzf "$dist/$name.tar.gz"
+
+  step "$architecture: Debian package"
+  rm -f "$build"/tarnwick_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+  local debs=("$build"/tarnwick_*.deb)
+  [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single tarnwick_*.deb in $build"
+  checkPackage "${debs[0]}" "$architecture"
+  local packaged="$scratch/packaged-$architecture"
+  dpkg-deb --extract "${debs[0]}" "$packaged"
+  checkBinary "$packaged/usr/bin/tarnwick" "$machine" "$@"
+  cp "${debs[0]}" "$dist/"
+}
+
+release amd64 release "x86-64"
+release arm64 linux-arm64 "ARM aarch64" "$(command -v qemu-aarch64-static)"
+release armhf linux-armhf "ARM, EABI5" "$(command -v qemu-arm-static)"
+
+step "SHA256SUMS"
+(cd "$dist" && rm -f SHA256SUMS && sha256sum -- *.tar.gz *.deb >SHA256SUMS && sha256sum -c SHA256SUMS)
+ls -l "$dist"
