@@ -370,15 +370,29 @@ TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpel
     const fs::path hostFile = dir() / "node1/NWORK/doors.tmp";
     // The create is the first open of DOORS.TMP; the host makes its own doors.tmp while the
     // program is held right after it.
+    std::vector<std::string> words = {"strace",
+                                      "-o",
+                                      log.string(),
+                                      "-P",
+                                      doorFile().string(),
+                                      "-e",
+                                      "trace=openat",
+                                      "-e",
+                                      "inject=openat:delay_exit=1000000:when=1"};
+    const std::vector<std::string> command = tarnwickCommand({"node1", "files"});
+    words.insert(words.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     const pid_t traced = fork();
     if (traced == 0) {
         const int output = open((dir() / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(output, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execlp("strace", "strace", "-o", log.c_str(), "-P", doorFile().c_str(), "-e",
-               "trace=openat", "-e", "inject=openat:delay_exit=1000000:when=1", TARNWICK_BINARY,
-               "node1", "files", static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
