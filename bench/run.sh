@@ -187,8 +187,9 @@ rssTarnwick="$(peakRss "$tarnwick" NODE1 FILES)"
 rssFloor="$(peakRss "$out/floor" NODE1)"
 
 # ---- the case-blind lookup: node names only in other letter case in a crowded directory --------
-# The command line arrives upper-cased, so BIGn/NODE2 is found as BIGn/node2/nwork/doors.tmp by
-# scanning BIGn; BIGn/NODE1/NWORK/DOORS.TMP exists as given and must cost no scan at all.
+# The node path is looked up as typed: BIGn/NODE1 exists as typed and must cost no scan of BIGn
+# (NWORK is read all the same, to find DOORS.TMP); BIGn/NODE2 exists only as node2 and is found
+# by scanning BIGn. Only the reads of BIGn itself are counted.
 lookupSizes=(10000 100000)
 for entries in "${lookupSizes[@]}"; do
   mkdir "BIG$entries"
@@ -200,14 +201,14 @@ for entries in "${lookupSizes[@]}"; do
   checkJump "BIG$entries/node2/nwork/doors.tmp" "$tarnwick" "BIG$entries/NODE2" FILES
 done
 getdentsCalls() {
-  strace -f -e trace=getdents64 -o "$out/strace-getdents.txt" "$tarnwick" "$1" FILES \
+  strace -f -y -e trace=getdents64 -o "$out/strace-getdents.txt" "$tarnwick" "$1/$2" FILES \
     </dev/null >/dev/null
-  grep -c 'getdents64(' "$out/strace-getdents.txt" || true
+  grep -c "getdents64([0-9]*<[^>]*/$1>" "$out/strace-getdents.txt" || true
 }
 declare -A getdents
 for entries in "${lookupSizes[@]}"; do
-  getdents[exact$entries]="$(getdentsCalls "BIG$entries/NODE1")"
-  getdents[other$entries]="$(getdentsCalls "BIG$entries/NODE2")"
+  getdents[exact$entries]="$(getdentsCalls "BIG$entries" NODE1)"
+  getdents[other$entries]="$(getdentsCalls "BIG$entries" NODE2)"
 done
 
 echo "Timing the lookup: $lookupRuns runs x $lookupSamples samples ..." >&2
@@ -306,18 +307,18 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
     exact="exact$entries"
     other="other$entries"
     if [ "$entries" = 10000 ]; then
-      row "lookup, exact names, $(grouped "$entries") entries (getdents64: ${getdents[$exact]})" \
-        "$(duration "$(median "$lookups" "$exact")")" "" "no getdents64" \
+      row "lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory: ${getdents[$exact]})" \
+        "$(duration "$(median "$lookups" "$exact")")" "" "no read of the directory" \
         "$(verdict "${getdents[$exact]} == 0")"
     else
       flat="$(ratio "$lookups" "$exact" exact10000)"
-      row "lookup, exact names, $(grouped "$entries") entries (getdents64: ${getdents[$exact]})" \
+      row "lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory: ${getdents[$exact]})" \
         "$(duration "$(median "$lookups" "$exact")")" "$(times "$flat") exact at 10,000" \
-        "no getdents64, no growth (<= 1.5 x)" \
+        "no read of the directory, no growth (<= 1.5 x)" \
         "$(verdict "${getdents[$exact]} == 0 && $flat <= 1.5")"
     fi
     what="lookup, names in other case, $(grouped "$entries") entries"
-    row "$what (getdents64: ${getdents[$other]})" "$(duration "$(median "$lookups" "$other")")" \
+    row "$what (getdents64 on the directory: ${getdents[$other]})" "$(duration "$(median "$lookups" "$other")")" \
       "$(times "$(ratio "$lookups" "$other" "$exact")") exact" \
       "scans only here" "$(verdict "${getdents[$other]} > 0")"
   done
