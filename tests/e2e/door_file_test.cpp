@@ -375,11 +375,10 @@ TEST_F(DoorFileTest, FileThatAStatMissedAndAnLstatFindsIsLookedUpAgain) {
     for (const int when : firstStats) {
         SCOPED_TRACE(when);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
-        const ProgramRun run = tracedJump({"-P", doorFile().string(), "-e", "trace=%%stat",
-                                           "-e",
-                                           "inject=%%stat:error=ENOENT:when=" +
-                                               std::to_string(when)},
-                                          "node1", trace);
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", "trace=%%stat", "-e",
+                        "inject=%%stat:error=ENOENT:when=" + std::to_string(when)},
+                       "node1", trace);
         EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
         EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
         std::string expected = record(4);
@@ -452,12 +451,12 @@ TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpel
     const fs::path hostFile = dir() / "node1/NWORK/doors.tmp";
     // The create is the first open of DOORS.TMP; the host makes its own doors.tmp while the
     // program is held right after it.
-    const pid_t traced = startProgram(straceCommand(log,
-                                                    {"-P", doorFile().string(), "-e",
-                                                     "trace=openat", "-e",
-                                                     "inject=openat:delay_exit=1000000:when=1"},
-                                                    tarnwickCommand({"node1", "files"})),
-                                      dir() / "output");
+    const pid_t traced =
+        startProgram(straceCommand(log,
+                                   {"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                                    "inject=openat:delay_exit=1000000:when=1"},
+                                   tarnwickCommand({"node1", "files"})),
+                     dir() / "output");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(doorFile()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);

@@ -184,12 +184,17 @@ TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
         session.readFor(milliseconds(20));
     }
     ASSERT_TRUE(std::filesystem::exists(dir() / "status")) << session.errorOutput();
-    // GNU screen draws what the window shows a little later.
-    session.readFor(milliseconds(300));
     const int expectedStatus = c.script == failureWords ? 255 : 0;
     EXPECT_EQ(readFileBytes(dir() / "status"), std::to_string(expectedStatus) + "\n");
 
-    EXPECT_TRUE(screenMatchesModel(session, model, lastLine, c.terminal == Terminal::GnuScreen));
+    // GNU screen draws what the window shows a little later: read until the screen matches or
+    // a few seconds have passed.
+    const bool multiplexed = c.terminal == Terminal::GnuScreen;
+    for (int wait = 0; wait < 250 && !screenMatchesModel(session, model, lastLine, multiplexed);
+         ++wait) {
+        session.readFor(milliseconds(20));
+    }
+    EXPECT_TRUE(screenMatchesModel(session, model, lastLine, multiplexed));
     writeFile("release", "");
     EXPECT_TRUE(session.waitForExit());
 }

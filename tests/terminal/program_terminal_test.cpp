@@ -419,8 +419,8 @@ TEST_F(ProgramTerminalTest, KeyWaitMovedToTheBackgroundEndsAndPutsTheModesBack) 
     ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
     ASSERT_TRUE(waitForKeyWait(session));
     const std::string shell = std::to_string(session.childProcess());
-    const pid_t job = std::atoi(
-        readFileBytes("/proc/" + shell + "/task/" + shell + "/children").c_str());
+    const pid_t job =
+        std::atoi(readFileBytes("/proc/" + shell + "/task/" + shell + "/children").c_str());
     ASSERT_GT(job, 0);
 
     kill(job, SIGSTOP);
@@ -430,8 +430,10 @@ TEST_F(ProgramTerminalTest, KeyWaitMovedToTheBackgroundEndsAndPutsTheModesBack) 
     const std::string statPath = "/proc/" + std::to_string(job) + "/stat";
     std::vector<std::string> fields;
     for (int tries = 0; tries < 300; ++tries) {
-        std::istringstream stat(readFileBytes(statPath).substr(
-            readFileBytes(statPath).rfind(')') + 2));
+        // The fields after the command name, which is in parentheses.
+        const std::string line = readFileBytes(statPath);
+        const std::size_t nameEnd = line.rfind(')');
+        std::istringstream stat(nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1));
         fields.assign(std::istream_iterator<std::string>(stat), {});
         if (!fields.empty() && fields[0] == "Z") {
             break;
