@@ -180,10 +180,14 @@ TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
                         "SCREENDIR=" + (dir() / "sockets").string(), "SHELL=/bin/sh", "STY"},
                        dir(),
                        StandardInput::Terminal}));
-    for (int wait = 0; wait < 250 && !std::filesystem::exists(dir() / "status"); ++wait) {
+    // The shell creates the file before it writes the status into it.
+    const auto statusWritten = [&] {
+        return readFileBytes(dir() / "status").find('\n') != std::string::npos;
+    };
+    for (int wait = 0; wait < 250 && !statusWritten(); ++wait) {
         session.readFor(milliseconds(20));
     }
-    ASSERT_TRUE(std::filesystem::exists(dir() / "status")) << session.errorOutput();
+    ASSERT_TRUE(statusWritten()) << session.errorOutput();
     const int expectedStatus = c.script == failureWords ? 255 : 0;
     EXPECT_EQ(readFileBytes(dir() / "status"), std::to_string(expectedStatus) + "\n");
 
