@@ -7,9 +7,9 @@
 namespace tarnwick::platform {
 
 /// Ignores for the whole run SIGINT (Ctrl-C), SIGQUIT (Ctrl-\) and SIGTSTP (Ctrl-Z), so that no
-/// key stops the run with its terminal settings changed; SIGTTOU, so that the terminal never
-/// stops a run it has moved to the background; SIGXFSZ, so that a file size limit is a failed
-/// write (EFBIG); and SIGPIPE.
+/// key stops the run with its terminal settings changed; SIGTTIN and SIGTTOU, so that the
+/// terminal never stops a run moved to its background (a read there fails with EIO instead);
+/// SIGXFSZ, so that a file size limit is a failed write (EFBIG); and SIGPIPE.
 void ignoreKeyboardBreak() noexcept;
 
 /// When standard output is a terminal and the run is in its foreground: turns echo off (a break

@@ -30,10 +30,15 @@ TEST_F(FuzzDosPathTest, NodeOutsideTheTreeIsNeverReadNorCreated) {
         (base / "read").string(),
         "C:" + (base / "create").string(),
         upperCase((base / "read").string()),
-        // From the fuzzer's tree, which lies beside this directory, up and over.
-        "..\\" + base.filename().string() + "\\create",
-        "..\\" + base.filename().string() + "\\read",
+        // From the fuzzer's tree, which lies in this directory, up and over.
+        "..\\create",
+        "..\\read",
     };
+    // The fuzzer builds its tree in the temporary directory: this test's own, so that the tree
+    // of a child that ends early goes with it.
+    const char* previous = std::getenv("TMPDIR");
+    const std::string previousValue = previous != nullptr ? previous : "";
+    setenv("TMPDIR", base.c_str(), 1);
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
         EXPECT_EXIT(
@@ -44,6 +49,11 @@ TEST_F(FuzzDosPathTest, NodeOutsideTheTreeIsNeverReadNorCreated) {
             },
             ::testing::ExitedWithCode(0), "");
         EXPECT_FALSE(fs::exists(dir() / "create/NWORK/DOORS.TMP"));
+    }
+    if (previous != nullptr) {
+        setenv("TMPDIR", previousValue.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
     }
 }
 

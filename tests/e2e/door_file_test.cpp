@@ -134,6 +134,36 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+/// The argv of strace logging to log with these options, tracing the jump command.
+std::vector<std::string> straceCommand(const fs::path& log, const std::vector<std::string>& options,
+                                       const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"strace", "-o", log.string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}
+
+/// Starts argv (looked up in PATH) with standard input /dev/null and standard output to output
+/// (created), and returns at once; the caller waits for it.
+pid_t startProgram(const std::vector<std::string>& argv, const fs::path& output) {
+    std::vector<std::string> words = argv;
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(open("/dev/null", O_RDONLY), 0);
+        dup2(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        // LeakSanitizer cannot run under ptrace.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execvp(pointers[0], pointers.data());
+        _exit(127);
+    }
+    return child;
+}
+
 class DoorFileTest : public TempDirTest {
 protected:
     fs::path doorFile(const std::string& node = "node1") const {
@@ -146,11 +176,8 @@ protected:
     ProgramRun tracedJump(std::vector<std::string> options, const std::string& node,
                           std::string& trace) {
         const fs::path log = dir() / "trace.log";
-        std::vector<std::string> argv = {"strace", "-o", log.string()};
-        argv.insert(argv.end(), options.begin(), options.end());
-        const std::vector<std::string> command = tarnwickCommand({node, "files"});
-        argv.insert(argv.end(), command.begin(), command.end());
-        ProgramRun run = runProgram(argv, dir());
+        ProgramRun run =
+            runProgram(straceCommand(log, options, tarnwickCommand({node, "files"})), dir());
         trace = readFileBytes(log);
         fs::remove(log);
         return run;
@@ -310,6 +337,81 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     EXPECT_TRUE(files.empty()) << *files.begin();
 }
 
+// The race of the test above made certain: the stat of the read or the write step misses the
+// file (the host deleted it) and the lstat after it finds it again (the host re-created it). The
+// name is looked up again, never taken for a dangling link ("Path/File access error") nor for a
+// missing directory ("Path not found").
+TEST_F(DoorFileTest, FileThatAStatMissedAndAnLstatFindsIsLookedUpAgain) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    // The numbers, among the stat-family calls on DOORS.TMP (by its name or its descriptor), of
+    // each step's stat by name: the first one before each of the two opens.
+    std::string trace;
+    ASSERT_EQ(tracedJump({"-P", doorFile().string(), "-e", "trace=%%stat,openat"}, "node1", trace)
+                  .exitStatus,
+              0);
+    std::vector<int> firstStats;
+    int stats = 0;
+    int lastByName = 0;
+    for (const std::string& line : lines(trace)) {
+        if (line.rfind("openat(", 0) == 0) {
+            if (lastByName != 0) {
+                firstStats.push_back(lastByName);
+            }
+            lastByName = 0;
+            continue;
+        }
+        if (line.rfind("+++", 0) == 0) {
+            continue;
+        }
+        ++stats;
+        if (line.find("\"" + doorFile().string() + "\"") != std::string::npos) {
+            lastByName = lastByName == 0 ? stats : lastByName;
+        }
+    }
+    ASSERT_EQ(firstStats.size(), 2U) << trace;
+    for (const int when : firstStats) {
+        SCOPED_TRACE(when);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", "trace=%%stat", "-e",
+                        "inject=%%stat:error=ENOENT:when=" + std::to_string(when)},
+                       "node1", trace);
+        EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
+        EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
+        std::string expected = record(4);
+        expected[28] = 5;
+        EXPECT_EQ(readFileBytes(doorFile()), expected);
+    }
+}
+
+// No descriptor left when DOORS.TMP itself is opened, for the read and for the write: "Too many
+// files" at each step's own address, and the record as it was.
+TEST_F(DoorFileTest, NoDescriptorForTheFileIsTooManyFilesAtItsStep) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct OpenCase {
+        const char* when; // the first open of DOORS.TMP is the read's, the second the write's
+        const char* location;
+    };
+    const OpenCase cases[] = {{"1", "1000:0110"}, {"2", "1000:0210"}};
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.location);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        std::string trace;
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                        std::string("inject=openat:error=EMFILE:when=") + c.when},
+                       "node1", trace);
+        EXPECT_EQ(run.output, failureOutput("Too many files", c.location)) << trace;
+        EXPECT_EQ(run.exitStatus, 255);
+        EXPECT_EQ(readFileBytes(doorFile()), record(4));
+    }
+}
+
 TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";
@@ -319,33 +421,12 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
     const fs::path nwork = dir() / "node1/NWORK";
     // The third open of NWORK or DOORS.TMP is the write step's: it is held back long enough for
     // the file to be deleted once the read is over.
-    std::vector<std::string> words = {"strace",
-                                      "-o",
-                                      log.string(),
-                                      "-P",
-                                      nwork.string(),
-                                      "-P",
-                                      doorFile().string(),
-                                      "-e",
-                                      "trace=openat,pread64",
-                                      "-e",
-                                      "inject=openat:delay_enter=2000000:when=3"};
-    const std::vector<std::string> command = tarnwickCommand({"node1", "files"});
-    words.insert(words.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t traced = fork();
-    if (traced == 0) {
-        const int input = open("/dev/null", O_RDWR);
-        dup2(input, 0);
-        dup2(input, 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t traced = startProgram(
+        straceCommand(log,
+                      {"-P", nwork.string(), "-P", doorFile().string(), "-e",
+                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
+                      tarnwickCommand({"node1", "files"})),
+        "/dev/null");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (readFileBytes(log).find("pread64(") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
@@ -370,31 +451,12 @@ TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpel
     const fs::path hostFile = dir() / "node1/NWORK/doors.tmp";
     // The create is the first open of DOORS.TMP; the host makes its own doors.tmp while the
     // program is held right after it.
-    std::vector<std::string> words = {"strace",
-                                      "-o",
-                                      log.string(),
-                                      "-P",
-                                      doorFile().string(),
-                                      "-e",
-                                      "trace=openat",
-                                      "-e",
-                                      "inject=openat:delay_exit=1000000:when=1"};
-    const std::vector<std::string> command = tarnwickCommand({"node1", "files"});
-    words.insert(words.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t traced = fork();
-    if (traced == 0) {
-        const int output = open((dir() / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(output, 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t traced =
+        startProgram(straceCommand(log,
+                                   {"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                                    "inject=openat:delay_exit=1000000:when=1"},
+                                   tarnwickCommand({"node1", "files"})),
+                     dir() / "output");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(doorFile()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
@@ -626,7 +688,9 @@ TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
             "opens the program's file on a descriptor of its own: with three it cannot start");
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
-    // Standard input, output and error take the three descriptors there are.
+    // Standard input, output and error take the three descriptors there are: the first open,
+    // of NWORK to find DOORS.TMP in it, fails (the node path's step, 1000:0100). The opens of
+    // DOORS.TMP itself are failed one by one in NoDescriptorForTheFileIsTooManyFilesAtItsStep.
     const ProgramRun run = jump("node1", 3);
     EXPECT_EQ(run.output, failureOutput("Too many files", "1000:0100"));
     EXPECT_EQ(readFileBytes(doorFile()), record(4));

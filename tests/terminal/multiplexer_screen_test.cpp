@@ -180,16 +180,25 @@ TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
                         "SCREENDIR=" + (dir() / "sockets").string(), "SHELL=/bin/sh", "STY"},
                        dir(),
                        StandardInput::Terminal}));
-    for (int wait = 0; wait < 250 && !std::filesystem::exists(dir() / "status"); ++wait) {
+    // The shell creates the file before it writes the status into it.
+    const auto statusWritten = [&] {
+        return readFileBytes(dir() / "status").find('\n') != std::string::npos;
+    };
+    for (int wait = 0; wait < 250 && !statusWritten(); ++wait) {
         session.readFor(milliseconds(20));
     }
-    ASSERT_TRUE(std::filesystem::exists(dir() / "status")) << session.errorOutput();
-    // GNU screen draws what the window shows a little later.
-    session.readFor(milliseconds(300));
+    ASSERT_TRUE(statusWritten()) << session.errorOutput();
     const int expectedStatus = c.script == failureWords ? 255 : 0;
     EXPECT_EQ(readFileBytes(dir() / "status"), std::to_string(expectedStatus) + "\n");
 
-    EXPECT_TRUE(screenMatchesModel(session, model, lastLine, c.terminal == Terminal::GnuScreen));
+    // GNU screen draws what the window shows a little later: read until the screen matches or
+    // a few seconds have passed.
+    const bool multiplexed = c.terminal == Terminal::GnuScreen;
+    for (int wait = 0; wait < 250 && !screenMatchesModel(session, model, lastLine, multiplexed);
+         ++wait) {
+        session.readFor(milliseconds(20));
+    }
+    EXPECT_TRUE(screenMatchesModel(session, model, lastLine, multiplexed));
     writeFile("release", "");
     EXPECT_TRUE(session.waitForExit());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -201,7 +202,7 @@ TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
 TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
-    session.answerQueries(true, milliseconds(150));
+    session.answerQueries(true, milliseconds(30));
     session.typeKeys("ab");
     ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
     ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
@@ -213,6 +214,64 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     EXPECT_EQ(lineShowing(session, "[A"), 0) << "a key given back was echoed";
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     EXPECT_EQ(session.takePendingInput(), "abc\x1b[Ad");
+}
+
+// A key that sends what looks like a cursor report (xterm's Ctrl-F3, ESC[1;5R) is a key: typed
+// before the query, or arriving during the wait just ahead of the terminal's report, it comes
+// back with the key after it, in order, and the screen is drawn at the real cursor.
+TEST_F(ProgramTerminalTest, KeyThatLooksLikeACursorReportIsGivenBackAsAKey) {
+    const std::string lookalike = "\x1b[1;5R";
+    for (const bool duringTheWait : {false, true}) {
+        SCOPED_TRACE(duringTheWait ? "during the wait" : "typed ahead");
+        writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+        PtySession session(25, 80);
+        session.feedTerminal("\x1b[10;1H");
+        if (!duringTheWait) {
+            session.typeKeys(lookalike + "k");
+        }
+        session.answerQueries(true, milliseconds(30));
+        ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
+        ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+        if (duringTheWait) {
+            // Held while the key and then the report arrive, so that it reads both at once.
+            session.sendSignal(SIGSTOP);
+            session.typeKeys(lookalike + "k");
+            session.readFor(milliseconds(60));
+            session.sendSignal(SIGCONT);
+        }
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        EXPECT_EQ(lineShowing(session, "Tarnwick Version 1.0 by Brisleth"), 10);
+        EXPECT_EQ(lineShowing(session, "Jumping from Main Menu to Files Menu."), 13);
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+        EXPECT_EQ(session.takePendingInput(), lookalike + "k");
+    }
+}
+
+// A host's pty handed to a door is not the door's controlling terminal (tcgetpgrp: ENOTTY): it
+// counts as the foreground. The cursor is asked, the screen drawn as a screen, and the failure
+// report waits for a key.
+TEST_F(ProgramTerminalTest, TerminalThatIsNotTheControllingOneIsTheForeground) {
+    makeDir("node1");
+    PtySession session(25, 80);
+    session.feedTerminal("\x1b[5;1H");
+    PtyProgram program = tarnwick({"node1", "main"});
+    program.controllingTerminal = false;
+    ASSERT_TRUE(session.start(program));
+    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(session.waitUntilReading());
+    session.readFor(milliseconds(50));
+    ASSERT_TRUE(session.running()) << "the report did not wait for a key";
+    session.typeKeys("k");
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 255);
+    EXPECT_NE(session.output().find("\x1b[6n"), std::string::npos) << "the cursor was not asked";
+    EXPECT_TRUE(std::regex_search(session.output(), positioning)) << "drawn as a teletype";
+    EXPECT_NE(session.output().find("\x1b[?7l"), std::string::npos) << "drawn as a teletype";
+    EXPECT_EQ(session.lineText(5), "Tarnwick Version 1.0 by Brisleth");
+    EXPECT_EQ(session.lineText(9), "Path not found in module TARNWICK at address 1000:0100");
+    EXPECT_EQ(session.lineText(11), "Hit any key to return to system");
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 // Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and
@@ -338,6 +397,55 @@ TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
     session.typeKeys("k");
     ASSERT_TRUE(session.waitForExit(milliseconds(3000))) << "the run did not take the key";
     EXPECT_EQ(session.exitStatus(), 255);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// A job stopped during the key wait and continued in the background (kill -STOP, then bg): its
+// read is made again from the background, where the terminal would stop it (SIGTTIN) with echo
+// off and the terminal non-canonical. With SIGTTIN ignored the read fails, the wait ends and
+// the modes are put back.
+TEST_F(ProgramTerminalTest, KeyWaitMovedToTheBackgroundEndsAndPutsTheModesBack) {
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason("the emulator takes the terminal's stop signals itself");
+    }
+    makeDir("node1");
+    PtySession session(25, 80);
+    // The shell takes the terminal back when its job stops, then stays without waiting for it.
+    const PtyProgram program = {
+        shellRunning("set -m; \"$0\" \"$@\"; echo \"job $?\"; exec sleep 30",
+                     tarnwickCommand({"node1", "main"})),
+        utf8Terminal, dir(), StandardInput::Terminal};
+    ASSERT_TRUE(session.start(program));
+    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(waitForKeyWait(session));
+    const std::string shell = std::to_string(session.childProcess());
+    const pid_t job =
+        std::atoi(readFileBytes("/proc/" + shell + "/task/" + shell + "/children").c_str());
+    ASSERT_GT(job, 0);
+
+    kill(job, SIGSTOP);
+    ASSERT_TRUE(session.waitForOutput("job ")) << "the shell did not see its job stop";
+    kill(job, SIGCONT);
+    // The job stays the shell's zombie: its state and exit code are in /proc/PID/stat.
+    const std::string statPath = "/proc/" + std::to_string(job) + "/stat";
+    std::vector<std::string> fields;
+    for (int tries = 0; tries < 300; ++tries) {
+        // The fields after the command name, which is in parentheses.
+        const std::string line = readFileBytes(statPath);
+        const std::size_t nameEnd = line.rfind(')');
+        std::istringstream stat(nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1));
+        fields.assign(std::istream_iterator<std::string>(stat), {});
+        if (!fields.empty() && fields[0] == "Z") {
+            break;
+        }
+        session.readFor(milliseconds(10));
+    }
+    kill(job, SIGKILL);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields[0], "Z") << "the job was stopped again in the background";
+    // Field 52 of stat, the exit code as waitpid gives it; fields here start at field 3.
+    ASSERT_GE(fields.size(), 50U);
+    EXPECT_EQ(std::atoi(fields[49].c_str()), 255 << 8);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 

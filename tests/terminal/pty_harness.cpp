@@ -161,6 +161,7 @@ bool PtySession::start(const PtyProgram& program) {
     std::vector<char*> envp = pointersTo(environment);
     const std::string directory = program.workingDirectory.string();
     const bool devNullInput = program.standardInput == StandardInput::DevNull;
+    const bool controllingTerminal = program.controllingTerminal;
     rlimit addressSpace{};
     getrlimit(RLIMIT_AS, &addressSpace);
     if (program.addressSpaceLimit != 0) {
@@ -180,7 +181,11 @@ bool PtySession::start(const PtyProgram& program) {
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
         setsid();
-        ioctl(slave, TIOCSCTTY, 0);
+        // dup2 of the open slave makes no terminal controlling: only TIOCSCTTY (or an open
+        // without O_NOCTTY) does.
+        if (controllingTerminal) {
+            ioctl(slave, TIOCSCTTY, 0);
+        }
         const int input = devNullInput ? open("/dev/null", O_RDONLY) : slave;
         dup2(input, STDIN_FILENO);
         dup2(slave, STDOUT_FILENO);

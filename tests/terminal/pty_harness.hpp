@@ -70,6 +70,9 @@ struct PtyProgram {
     StandardInput standardInput = StandardInput::Terminal;
     /// When not 0, the child's address space is limited to this many bytes (RLIMIT_AS).
     std::size_t addressSpaceLimit = 0;
+    /// False: the child has its standard input and output on the pty, in a session of its own
+    /// that has no controlling terminal at all, as a host hands its pty to a door.
+    bool controllingTerminal = true;
 };
 
 class PtySession {
@@ -112,6 +115,8 @@ public:
     void readFor(Milliseconds duration);
 
     bool running() const { return childRunning; }
+    /// The child's process id (the leader of its own session).
+    pid_t childProcess() const { return child; }
     /// The exit status, or -1 when the child did not exit normally (or has not ended).
     int exitStatus() const { return status; }
     /// The signal that ended the child, or 0.

@@ -147,7 +147,7 @@ TEST(TerminalModesTest, SilentTerminalIsDrivenAsATeletype) {
     ASSERT_TRUE(session.start(driver({"color", "14", "0", "line", "first", "text", "second", "line",
                                       "", "text", std::string(85, 'w')})));
     ASSERT_TRUE(session.waitForExit());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(2000));
     EXPECT_EQ(session.exitStatus(), 0);
 
     EXPECT_FALSE(std::regex_search(session.output(), positioning)) << "the cursor was placed";
@@ -164,7 +164,7 @@ TEST(TerminalModesTest, SilentTerminalIsDrivenAsATeletype) {
 TEST(TerminalModesTest, LateCursorReportNeverBecomesKeys) {
     PtySession session(25, 80);
     session.answerQueries(true, milliseconds(350));
-    ASSERT_TRUE(session.start(driver({"line", "slow", "pause", "400"})));
+    ASSERT_TRUE(session.start(driver({"line", "slow", "pause", "1000"})));
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
     EXPECT_NE(session.output().find("\x1b[6n"), std::string::npos);

@@ -161,7 +161,7 @@ termios runSetting(const SavedTerminal& saved) {
 } // namespace
 
 void ignoreKeyboardBreak() noexcept {
-    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGXFSZ, SIGPIPE}) {
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ, SIGPIPE}) {
         setDisposition(signalNumber, SIG_IGN);
     }
 }

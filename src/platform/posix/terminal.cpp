@@ -96,15 +96,15 @@ std::int64_t monotonicMilliseconds() {
 
 // Finds ESC [ line ; column R in the bytes as they come. Every other byte read meanwhile (keys
 // typed ahead, an arrow key's ESC [ A, the bytes after the report) is kept in order, to be given
-// back to the terminal's input; beyond what a terminal's input queue holds they are lost.
+// back to the terminal's input; beyond what a terminal's input queue holds they are lost. A key
+// can send what looks like a report (xterm's Ctrl-F3 is ESC [ 1 ; 5 R): of several reports the
+// last one read is the terminal's, and the ones before it are kept as keys.
 class CursorReplyReader {
 public:
-    /// True when byte completed the report; later bytes are all typed ahead.
+    /// Takes a byte read before the query went out: typed ahead, whatever it looks like.
+    void takeTypedAhead(char byte) { keep({&byte, 1}); }
+    /// True when byte completed a report.
     bool take(char byte) {
-        if (complete) {
-            keep({&byte, 1});
-            return false;
-        }
         if (byte == '\x1b') {
             giveUpCandidate();
             startCandidate(byte);
@@ -130,9 +130,13 @@ public:
         }
         return takeDigitOrEnd(byte);
     }
-    bool hasReport() const { return complete; }
-    CursorReport report() const { return {true, numbers[0], numbers[1]}; }
-    std::string_view typedAhead() const { return {kept.data(), keptLength}; }
+    bool hasReport() const { return found; }
+    CursorReport report() const { return {true, reported[0], reported[1]}; }
+    /// The bytes kept before and after the last report, in the order they came.
+    std::string_view typedAheadBefore() const { return {kept.data(), reportStart}; }
+    std::string_view typedAheadAfter() const {
+        return {kept.data() + reportStart + reportLength, keptLength - reportStart - reportLength};
+    }
 
 private:
     enum class State : std::uint8_t { Idle, Bracket, Line, Column };
@@ -150,13 +154,29 @@ private:
             return false;
         }
         if (byte == 'R' && state == State::Column && numbers[0] > 0 && numbers[1] > 0) {
-            candidateLength = 0;
-            state = State::Idle;
-            complete = true;
+            takeReport();
             return true;
         }
         giveUpCandidate();
         return false;
+    }
+
+    // The report's bytes are kept in their place among the keys, so that an earlier report
+    // becomes keys again once a later one is found. Where they no longer fit nothing more is
+    // kept: the keys after them could not go back in their order.
+    void takeReport() {
+        reported = numbers;
+        found = true;
+        reportStart = keptLength;
+        reportLength = 0;
+        if (kept.size() - keptLength < candidateLength) {
+            full = true;
+        } else {
+            keep({candidate.data(), candidateLength});
+            reportLength = candidateLength;
+        }
+        candidateLength = 0;
+        state = State::Idle;
     }
 
     void startCandidate(char byte) {
@@ -173,6 +193,9 @@ private:
     }
 
     void keep(std::string_view bytes) {
+        if (full) {
+            return;
+        }
         const std::size_t room = kept.size() - keptLength;
         const std::size_t length = std::min(bytes.size(), room);
         std::copy_n(bytes.data(), length, kept.data() + keptLength);
@@ -184,14 +207,19 @@ private:
     // ESC [ and two numbers of up to six digits each, with their ';' and 'R'.
     std::array<char, 17> candidate{};
     std::size_t candidateLength = 0;
-    bool complete = false;
+    bool found = false;
+    std::array<int, 2> reported{0, 0};
     // The size of the kernel's input queue of a terminal.
     std::array<char, 4096> kept{};
     std::size_t keptLength = 0;
+    bool full = false;
+    // Where the last report's bytes lie in kept.
+    std::size_t reportStart = 0;
+    std::size_t reportLength = 0;
 };
 
-// Reads what is there now, without waiting.
-void takeWaitingInput(int fd, CursorReplyReader& reader) {
+// Reads what is there now, without waiting: before the query, keys typed ahead only.
+void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
     std::array<char, 256> bytes{};
     while (true) {
         pollfd ready{fd, POLLIN, 0};
@@ -206,13 +234,19 @@ void takeWaitingInput(int fd, CursorReplyReader& reader) {
             return;
         }
         for (ssize_t i = 0; i < count; ++i) {
-            reader.take(bytes[static_cast<std::size_t>(i)]);
+            const char byte = bytes[static_cast<std::size_t>(i)];
+            if (beforeQuery) {
+                reader.takeTypedAhead(byte);
+            } else {
+                reader.take(byte);
+            }
         }
     }
 }
 
-// Once the report is in, the input still waiting is read too, so that everything given back
-// keeps the order in which it was typed.
+// Once a report is in, the input still waiting is read too, so that everything given back
+// keeps the order in which it was typed, and a report behind a key that looks like one is the
+// one taken.
 void readCursorReply(int fd, CursorReplyReader& reader) {
     const std::int64_t deadline = monotonicMilliseconds() + replyWaitMilliseconds;
     std::array<char, 32> bytes{};
@@ -240,19 +274,20 @@ void readCursorReply(int fd, CursorReplyReader& reader) {
             reader.take(bytes[static_cast<std::size_t>(i)]);
         }
     }
-    takeWaitingInput(fd, reader);
+    takeWaitingInput(fd, reader, false);
 }
 
 // TIOCSTI puts bytes into a terminal's input as if typed. The kernel refuses it for a terminal
 // that is not the caller's controlling terminal (EPERM) and, where dev.tty.legacy_tiocsti is 0,
 // everywhere (EIO), unless the caller has CAP_SYS_ADMIN; the bytes from the first refused one
-// on are then lost.
-void giveBackInput(int fd, std::string_view bytes) {
+// on are then lost. False once one is refused.
+bool giveBackInput(int fd, std::string_view bytes) {
     for (char byte : bytes) {
         if (ioctl(fd, TIOCSTI, &byte) != 0) {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -292,6 +327,7 @@ bool localeIsUtf8() noexcept {
 // for a line end nor echoed onto the screen. The modes are set through standard output, open for
 // the whole run, whatever descriptor the reply is read from: both are the same terminal. Keys
 // typed ahead go back while echo is still off, so that they do not show on the drawn screen.
+// What waits before the query goes out was typed ahead, even where it looks like a report.
 // Without a report nothing goes back: the run is then a teletype, which discards its input at
 // the end.
 CursorReport queryCursorPosition() noexcept {
@@ -303,13 +339,16 @@ CursorReport queryCursorPosition() noexcept {
     if (!guard.isSet()) {
         return {};
     }
-    writeStandardOutput(cursorPositionQuery);
     CursorReplyReader reader;
+    takeWaitingInput(terminal.get(), reader, true);
+    writeStandardOutput(cursorPositionQuery);
     readCursorReply(terminal.get(), reader);
     if (!reader.hasReport()) {
         return {};
     }
-    giveBackInput(terminal.get(), reader.typedAhead());
+    if (giveBackInput(terminal.get(), reader.typedAheadBefore())) {
+        giveBackInput(terminal.get(), reader.typedAheadAfter());
+    }
     return reader.report();
 }
 
@@ -345,7 +384,9 @@ void writeStandardOutput(std::string_view bytes) noexcept {
 }
 
 // The second flush drops the rest of a key that sends several bytes (ESC [ A). A run in the
-// background of the terminal neither flushes nor reads: a read there would stop it (SIGTTIN).
+// background of the terminal neither flushes nor reads. A run moved to the background while it
+// reads (stopped and continued there) gets EIO from the read, SIGTTIN being ignored: that ends
+// the wait as a hang-up does, and the guard gives the terminal its modes back.
 void waitForKey() noexcept {
     if (isatty(STDIN_FILENO) != 1 || !runsInForegroundOf(STDIN_FILENO)) {
         return;
