@@ -28,6 +28,9 @@ cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.tx
 [ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
 "$cc" -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
 "$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
+cxx="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt")"
+[ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
+"$cxx" -O2 -static -Wall -Wextra -o "$out/startup" "$root/bench/startup.cpp"
 # The system's Python, not a version manager's wrapper script that would be timed with it.
 python=/usr/bin/python3
 [ -x "$python" ] || python="$(command -v python3)" || fail "python3 is missing"
@@ -104,6 +107,7 @@ echo "Timing $samples samples of $runs runs per program ($shRuns for jump.sh, $p
   floor "$out/floor" NODE1 ::: \
   realistic "$tarnwick" "$node" files ::: \
   floor-absolute "$out/floor" "$node" ::: \
+  startup "$out/startup" ::: \
   -n "$shRuns" jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
   -n "$pyRuns" jump.py "$python" "$root/bench/jump.py" NODE1 FILES ::: \
   true /bin/true >"$out/jump-times.txt"
@@ -291,6 +295,9 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
     "<= 1.10 x floor" "$(verdict "$rRealistic <= 1.10")"
   row "floor on the same absolute path" "$(duration "$(median "$jumps" floor-absolute)")" \
     "1.00 x floor on that path" "" ""
+  row "a static C++ program that only starts and ends (bench/startup.cpp)" \
+    "$(duration "$(median "$jumps" startup)")" "$(times "$(ratio "$jumps" startup floor)") floor" \
+    "" ""
   row "the realistic jump against the relative one" "" \
     "$(times "$(ratio "$jumps" realistic tarnwick)") relative jump" "" ""
   row "directory reads of the realistic jump (strace -f -y): getdents64 on NWORK" \
