@@ -6,36 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "console_script.hpp"
 #include "pty_harness.hpp"
 #include "screen_check.hpp"
 
 namespace tarnwick::testing {
 namespace {
 
-const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
-
-// A script as its steps, each a step word and its arguments.
-using Script = std::vector<std::vector<std::string>>;
+const std::string notice(noticeText);
 
 // What the driver shows when a word is missing, in its operations.
-const Script usageScript = {
-    {"clear"},
-    {"line", ""},
-    {"color", "14", "0"},
-    {"line", "Tarnwick Version 1.0 by Brisleth"},
-    {"border", "15", "0", "0"},
-    {"line", "Brisleth's Tarnwick"},
-    {"line", notice},
-    {"line", ""},
-    {"border", "10", "0", "0"},
-    {"text", "Usage: "},
-    {"border", "14", "0", "0"},
-    {"line", "TARNWICK path  menu"},
-    {"line", ""},
-    {"border", "9", "0", "0"},
-    {"line", "Where path is the path to your node's main directory."},
-    {"line", "And menu is the menu to wish to jump to."},
-};
+const Script& usageScript = usageScreenScript();
 
 const Script jumpScript = {
     {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},

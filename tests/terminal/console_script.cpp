@@ -107,4 +107,26 @@ void applyStep(console::ConsoleState& console, const ScriptStep& step) {
     }
 }
 
+const Script& usageScreenScript() {
+    static const Script script = {
+        {"clear"},
+        {"line", ""},
+        {"color", "14", "0"},
+        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"border", "15", "0", "0"},
+        {"line", "Brisleth's Tarnwick"},
+        {"line", std::string(noticeText)},
+        {"line", ""},
+        {"border", "10", "0", "0"},
+        {"text", "Usage: "},
+        {"border", "14", "0", "0"},
+        {"line", "TARNWICK path  menu"},
+        {"line", ""},
+        {"border", "9", "0", "0"},
+        {"line", "Where path is the path to your node's main directory."},
+        {"line", "And menu is the menu to wish to jump to."},
+    };
+    return script;
+}
+
 } // namespace tarnwick::testing

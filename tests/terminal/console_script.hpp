@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -31,6 +32,16 @@ struct ScriptStep {
 
 /// The steps of a script given as words; nothing when a word is unknown or lacks an argument.
 std::optional<std::vector<ScriptStep>> parseScript(const std::vector<std::string>& words);
+
+/// A script as its steps, each a step word and its arguments.
+using Script = std::vector<std::vector<std::string>>;
+
+/// The notice line of the program's banner.
+inline constexpr std::string_view noticeText =
+    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
+
+/// The program's usage screen as the console operations it makes, in order.
+const Script& usageScreenScript();
 
 /// Performs one step's console operation; the driver's own steps change nothing here.
 /// Raises ProgramError as the operation does.

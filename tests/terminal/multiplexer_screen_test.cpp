@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console_script.hpp"
 #include "pty_harness.hpp"
 #include "screen_check.hpp"
 #include "support/binary_under_test.hpp"
@@ -19,11 +20,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
+const std::string notice(noticeText);
 
 // The driver's console operations for its three screens, one step a row, as console script
 // words.
-using Script = std::vector<std::vector<std::string>>;
 
 std::vector<std::string> wordsOf(const Script& script) {
     std::vector<std::string> words;
@@ -40,24 +40,7 @@ const Script banner = {
 };
 
 std::vector<std::string> usageWords() {
-    return wordsOf({
-        {"clear"},
-        {"line", ""},
-        {"color", "14", "0"},
-        {"line", "Tarnwick Version 1.0 by Brisleth"},
-        {"border", "15", "0", "0"},
-        {"line", "Brisleth's Tarnwick"},
-        {"line", notice},
-        {"line", ""},
-        {"border", "10", "0", "0"},
-        {"text", "Usage: "},
-        {"border", "14", "0", "0"},
-        {"line", "TARNWICK path  menu"},
-        {"line", ""},
-        {"border", "9", "0", "0"},
-        {"line", "Where path is the path to your node's main directory."},
-        {"line", "And menu is the menu to wish to jump to."},
-    });
+    return wordsOf(usageScreenScript());
 }
 
 std::vector<std::string> jumpWords() {
