@@ -1,7 +1,6 @@
 // DOS paths: the text rules and lexical resolution alone, then the lookup on real directories.
 #include "doorstate/dos_path.hpp"
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -24,8 +23,9 @@ HostFile findTyped(std::string_view typedPath) {
     return findHostFile(upperCase(typedPath), typedPath, anyStep);
 }
 
+/// The path resolved on drive C:, the host's root, with the working directory given.
 LexicalPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
-    return resolveLexically(parseDosPath(dosPath, anyStep), currentDirectory, anyStep);
+    return resolveLexically(parseDosPath(dosPath, anyStep), {"", currentDirectory}, anyStep);
 }
 
 TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
@@ -56,6 +56,10 @@ TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
         {"NODE1.\\DOORS.", "/srv/bbs/NODE1/DOORS", 8},
         {"LONGDIRECTORYNAME\\RECORD.DATA", "/srv/bbs/LONGDIRECTORYNAME/RECORD.DATA", 8},
         {"\x80\xE4\xFF.\xA0 \x7F", "/srv/bbs/\x80\xE4\xFF.\xA0 \x7F", 8},
+        // No network paths on this host: two separators are the root, "." and ".." as ever.
+        {"\\\\SERVER\\SHARE\\NODE1", "/SERVER/SHARE/NODE1", 0},
+        {"\\\\.\\NODE1", "/NODE1", 0},
+        {"//SERVER/..", "/", 0},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.dosPath);
