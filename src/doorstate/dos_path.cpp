@@ -79,6 +79,11 @@ void takeNetworkShare(std::string_view& rest, DosPathText& text, StepLocation lo
 } // namespace
 
 DosPathText parseDosPath(std::string_view dosPath, StepLocation location) {
+    return parseDosPath(dosPath, platform::hostPathForm(), location);
+}
+
+DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
+                         StepLocation location) {
     DosPathText text{0, false, {}, {}, {}};
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
@@ -92,7 +97,7 @@ DosPathText parseDosPath(std::string_view dosPath, StepLocation location) {
     if (std::any_of(rest.begin(), rest.end(), isForbidden)) {
         raiseError(ErrorNumber::BadFileName, location);
     }
-    const bool isNetworkPath = text.drive == 0 && platform::hostPathForm().hasNetworkPaths &&
+    const bool isNetworkPath = text.drive == 0 && form.hasNetworkPaths &&
                                rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1]);
     if (isNetworkPath) {
         takeNetworkShare(rest, text, location);
@@ -108,7 +113,11 @@ DosPathText parseDosPath(std::string_view dosPath, StepLocation location) {
 }
 
 LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocation location) {
-    const platform::HostPathForm form = platform::hostPathForm();
+    return resolveLexically(path, start, platform::hostPathForm(), location);
+}
+
+LexicalPath resolveLexically(const DosPathText& path, PathStart start,
+                             const platform::HostPathForm& form, StepLocation location) {
     const std::string_view root = start.root;
     LexicalPath lexical;
     if (!path.fromRoot) {
@@ -158,15 +167,15 @@ LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocat
 HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
                       StepLocation location) {
     assert(shownPath.size() == typedPath.size() && "the typed path differs only in letter case");
-    parseDosPath(shownPath, location);
-    // The typed path breaks the same rules as the shown one, since only letters differ.
-    const DosPathText text = parseDosPath(typedPath, location);
     const platform::HostPathForm form = platform::hostPathForm();
+    parseDosPath(shownPath, form, location);
+    // The typed path breaks the same rules as the shown one, since only letters differ.
+    const DosPathText text = parseDosPath(typedPath, form, location);
     LexicalPath lexical;
     if (!text.server.empty()) {
         const std::string root = std::string(2, form.separator) + std::string(text.server) +
                                  form.separator + std::string(text.share);
-        lexical = resolveLexically(text, {root, root}, location);
+        lexical = resolveLexically(text, {root, root}, form, location);
     } else {
         const char drive = text.drive != 0 ? text.drive : platform::currentDrive();
         const platform::HostDirectory start =
@@ -176,7 +185,7 @@ HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
         }
         const std::string_view startPath = start.path();
         lexical =
-            resolveLexically(text, {startPath.substr(0, start.rootLength), startPath}, location);
+            resolveLexically(text, {startPath.substr(0, start.rootLength), startPath}, form, location);
     }
 
     if (lexical.hostPath.rfind(form.separator) + 1 == lexical.hostPath.size()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "platform/directory.hpp"
 
 namespace tarnwick::doorstate {
 
@@ -28,6 +29,10 @@ struct DosPathText {
 /// in a dot: "NWORK." is NWORK, as on DOS.
 DosPathText parseDosPath(std::string_view dosPath, StepLocation location);
 
+/// As parseDosPath, for paths of the given form (whether network paths exist).
+DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
+                         StepLocation location);
+
 /// Where a path's names are put: the host's spelling of the root of its drive or share, and of
 /// the directory that a path not from the root starts at (it begins with the root).
 struct PathStart {
@@ -45,6 +50,10 @@ struct LexicalPath {
 /// empty names and ".", and letting ".." drop the name before it. Raises 64 when ".." climbs
 /// above the root or the resolved path is longer than maxResolvedPathLength.
 LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocation location);
+
+/// As resolveLexically, for host paths of the given form (separator, length of the DOS form).
+LexicalPath resolveLexically(const DosPathText& path, PathStart start,
+                             const platform::HostPathForm& form, StepLocation location);
 
 /// The host file that a DOS path names.
 struct HostFile {

@@ -144,6 +144,71 @@ TEST(DosPathTextTest, ResolvedPathMayHoldUpTo129Characters) {
     EXPECT_NO_THROW(resolveText("\\" + std::string(126, 'N'), "/"));
 }
 
+// A host whose paths hold their drive ("C:\\BBS") and can name network shares.
+constexpr platform::HostPathForm drivePathForm{'\\', 0, true};
+
+/// The path resolved on such a host from C:\BBS, or on the share that it names.
+std::string resolveOnDrives(std::string_view dosPath) {
+    const DosPathText text = parseDosPath(dosPath, drivePathForm, anyStep);
+    if (!text.server.empty()) {
+        const std::string share =
+            "\\\\" + std::string(text.server) + "\\" + std::string(text.share);
+        return resolveLexically(text, {share, share}, drivePathForm, anyStep).hostPath;
+    }
+    return resolveLexically(text, {"C:", "C:\\BBS"}, drivePathForm, anyStep).hostPath;
+}
+
+TEST(DosPathTextTest, DrivePathsKeepTheirDriveAndNetworkPathsTheirShare) {
+    struct DriveCase {
+        const char* dosPath;
+        const char* hostPath;
+    };
+    const DriveCase cases[] = {
+        {"NODE1\\NWORK", "C:\\BBS\\NODE1\\NWORK"},
+        {"C:NODE1", "C:\\BBS\\NODE1"},
+        {"\\NODE1", "C:\\NODE1"},
+        {"/BBS/NODE1/", "C:\\BBS\\NODE1"},
+        {"..\\NODE1", "C:\\NODE1"},
+        {"..", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"", "C:\\BBS"},
+        {"C:\\\\SERVER\\SHARE", "C:\\SERVER\\SHARE"},
+        {"\\\\SERVER\\SHARE\\NODE1", "\\\\SERVER\\SHARE\\NODE1"},
+        {"//server/share/node1/../NODE2.", "\\\\server\\share\\NODE2"},
+        {"\\\\SERVER\\SHARE", "\\\\SERVER\\SHARE\\"},
+        {"\\\\SERVER.NET\\SHARE\\.\\NODE1", "\\\\SERVER.NET\\SHARE\\NODE1"},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.dosPath);
+        EXPECT_EQ(resolveOnDrives(c.dosPath), c.hostPath);
+    }
+}
+
+TEST(DosPathTextTest, NetworkPathsNeedAServerAndAShareByName) {
+    const char* const badPaths[] = {
+        "\\\\.\\PIPE\\X",        // the device namespace
+        "\\\\?\\C:\\X",          // the literal-path prefix
+        "\\\\..\\SHARE\\X",      // ".." as the server
+        "\\\\SERVER\\.\\X",      // "." as the share
+        "\\\\SERVER\\..\\X",     // ".." as the share
+        "\\\\SERVER",            // no share
+        "\\\\SERVER\\",          // an empty share
+        "\\\\\\SERVER\\SHARE",   // an empty server
+        "\\\\SE.R.VER\\SHARE",   // two dots in the server's name
+        "\\\\SERVER\\SH|RE",     // a character no name may hold
+        "\\\\SERVER\\SHARE\\..", // above the share's root
+    };
+    for (const char* path : badPaths) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(raisesError(64, [&] { resolveOnDrives(path); }));
+    }
+}
+
+TEST(DosPathTextTest, DrivePathMayHoldUpTo129Characters) {
+    EXPECT_NO_THROW(resolveOnDrives("\\" + std::string(126, 'N')));
+    EXPECT_TRUE(raisesError(64, [] { resolveOnDrives("\\" + std::string(127, 'N')); }));
+}
+
 class DosPathTest : public tarnwick::testing::TempDirTest {
 protected:
     /// The host path relative to the test directory, or the path as found when it is outside.
