@@ -70,6 +70,15 @@ std::size_t toCodePage437(std::wstring_view text, char* bytes, std::size_t size)
     return converted > 0 ? static_cast<std::size_t>(converted) : 0;
 }
 
+std::wstring_view commandLineAfterProgramName(std::wstring_view line) noexcept {
+    if (!line.empty() && line.front() == L'"') {
+        const std::size_t closing = line.find(L'"', 1);
+        return closing == std::wstring_view::npos ? std::wstring_view{} : line.substr(closing + 1);
+    }
+    const std::size_t end = line.find_first_of(L" \t");
+    return end == std::wstring_view::npos ? std::wstring_view{} : line.substr(end);
+}
+
 Failure failureOf(DWORD errorCode) noexcept {
     switch (errorCode) {
     case ERROR_SUCCESS:

@@ -31,6 +31,10 @@ WidePath toWidePath(std::string_view hostPath) noexcept;
 /// number of bytes written to bytes, which holds at most its size.
 std::size_t toCodePage437(std::wstring_view text, char* bytes, std::size_t size) noexcept;
 
+/// The command line after the program's name, taken off by Windows' own rule: a quoted name
+/// ends at its closing quote, any other at the first blank or tab.
+std::wstring_view commandLineAfterProgramName(std::wstring_view line) noexcept;
+
 /// The failure kind of a Win32 error code, the same at every step; the step's table gives the
 /// number.
 Failure failureOf(DWORD errorCode) noexcept;
