@@ -83,8 +83,10 @@ TEST_F(WindowsFilesTest, LookupFindsTheFileOrItsMissingDirectory) {
         {"MISSING\\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
         {"NODE1\\MISSING\\DOORS.TMP", false, Failure::PathNotFound},
         {"FILE.TXT\\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
-        // Taken as they are: Windows would drop the blank and the dot and find NODE1.
+        // Taken as they are: Windows would drop a blank or a dot at the end and find the file.
         {"NODE1 \\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
+        {"NODE1\\NWORK\\DOORS.TMP ", false, Failure::None},
+        {"NODE1\\NWORK\\DOORS.TMP.", false, Failure::None},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.path);
