@@ -144,7 +144,9 @@ LexicalPath resolveLexically(const DosPathText& path, PathStart start,
             if (lexical.hostPath.size() <= root.size()) {
                 raiseError(ErrorNumber::BadFileName, location);
             }
-            lexical.hostPath.resize(std::max(lexical.hostPath.rfind(form.separator), root.size()));
+            const std::size_t cut = lexical.hostPath.rfind(form.separator);
+            lexical.hostPath.resize(cut == std::string::npos ? root.size()
+                                                             : std::max(cut, root.size()));
             lexical.knownLength = std::min(lexical.knownLength, lexical.hostPath.size());
             return;
         }

@@ -36,7 +36,8 @@ struct HostDirectory {
     std::string_view path() const noexcept { return {bytes.data(), length}; }
 };
 
-/// The current drive's letter, upper case.
+/// The current drive's letter, upper case; 0 when the current directory is on a network share
+/// (Windows), whose root and directory driveRoot(0) and driveCurrentDirectory(0) then give.
 char currentDrive() noexcept;
 
 /// None when the drive letter (A-Z or a-z) names a drive of this host; else NoDrive, or the
