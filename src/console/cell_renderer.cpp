@@ -53,7 +53,8 @@ void CellRenderer::screenCleared(Colours blank) {
     blanks.fill(consoleCell(' ', blank));
     for (int line = 1; line <= height; ++line) {
         for (int column = 1; column <= width; column += static_cast<int>(mostHeldCells)) {
-            const auto count = std::min(mostHeldCells, static_cast<std::size_t>(width - column + 1));
+            const auto count =
+                std::min(mostHeldCells, static_cast<std::size_t>(width - column + 1));
             platform::writeConsoleCells(line, column, {blanks.data(), count});
         }
     }

@@ -20,7 +20,7 @@ struct AttributeCase {
 // PC bit order (blue 1, green 2, red 4, bright 8), so blue stays 1 and red 4; blinking 16-31
 // shows as 0-15 and backgrounds 8-15 as 0-7.
 const AttributeCase attributeCases[] = {
-    {7, 0, 0x07},  {1, 0, 0x01},  {4, 0, 0x04},  {6, 3, 0x36},   {14, 1, 0x1E},
+    {7, 0, 0x07},  {1, 0, 0x01},  {4, 0, 0x04},   {6, 3, 0x36},   {14, 1, 0x1E},
     {15, 4, 0x4F}, {30, 9, 0x1E}, {16, 15, 0x70}, {31, 12, 0x4F},
 };
 

@@ -70,11 +70,8 @@ const Script coloursScript = {
 // A cleared screen in colour, then more lines than the text area holds: lines 1 to N-1 move up,
 // each new one blank in the colours in force, and line N keeps the clear's colours.
 const Script scrollScript = {
-    {"color", "15", "1"},
-    {"clear"},
-    {"color", "10", "4"},
-    {"lines", "30", "line "},
-    {"text", "last"},
+    {"color", "15", "1"},     {"clear"},        {"color", "10", "4"},
+    {"lines", "30", "line "}, {"text", "last"},
 };
 
 // The failure report and its prompt placed by the model, then the key wait.
@@ -213,9 +210,9 @@ class ConsoleInput {
 public:
     ConsoleInput() {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        handle = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
+        handle =
+            CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
     }
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;

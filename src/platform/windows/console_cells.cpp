@@ -52,7 +52,8 @@ void writeConsoleCells(int line, int column, std::span<const ConsoleCell> cells)
     if (column > width || count == 0) {
         return;
     }
-    count = std::min<std::size_t>({count, static_cast<std::size_t>(width - column + 1), mostCellsAtOnce});
+    count = std::min<std::size_t>(
+        {count, static_cast<std::size_t>(width - column + 1), mostCellsAtOnce});
     std::array<CHAR_INFO, mostCellsAtOnce> row{};
     for (std::size_t at = 0; at < count; ++at) {
         row[at].Char.UnicodeChar = static_cast<WCHAR>(cells[at].glyph);

@@ -12,7 +12,8 @@ namespace {
 bool isConsole(DWORD standardHandle) {
     DWORD mode = 0;
     const HANDLE handle = GetStdHandle(standardHandle);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetConsoleMode(handle, &mode) != 0;
 }
 
 bool outputBufferInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -61,7 +62,8 @@ TerminalSize standardOutputSize() noexcept {
     if (!outputBufferInfo(info)) {
         return {};
     }
-    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+    return {info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 // A console takes no escape sequence at all and is drawn through its cells, whatever TERM says.
