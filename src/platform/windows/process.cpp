@@ -1,8 +1,12 @@
-// Placeholder of the Windows process waits until their own implementation: no pause.
+// Process-level waits.
 #include "platform/process.hpp"
+
+#include <windows.h>
 
 namespace tarnwick::platform {
 
-void pauseBeforeKeyWait() noexcept {}
+void pauseBeforeKeyWait() noexcept {
+    Sleep(50);
+}
 
 } // namespace tarnwick::platform
