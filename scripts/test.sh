@@ -34,6 +34,7 @@ case "$preset" in
   windows)
     bash scripts/install-deps.sh windows
     runPreset windows bash scripts/wine-env.sh
+    runPreset windows-binary bash scripts/wine-env.sh
     ;;
   *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows]" >&2; exit 2 ;;
 esac
