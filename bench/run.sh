@@ -332,6 +332,7 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   row "lookup growth, 10,000 to 100,000 entries (time added to the exact lookup)" "" \
     "$(times "$growth")" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
   bash "$root/bench/emulated.sh" ${1:+"$1"} # the arm64 build under qemu, against its own floor
+  bash "$root/bench/wine.sh" ${1:+"$1"} # tarnwick.exe under wine, against its own floor
   echo
   echo "System calls that the jump makes beyond the floor's (name: difference): ${extraCalls:-none}"
   echo

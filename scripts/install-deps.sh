@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tarnwick need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|fuzz|cross|all]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|fuzz|cross|windows|all]   (default: test)
 #   cross: the arm64 and armhf cross compilers, qemu's user-mode emulators and GoogleTest's
 #   sources, to build and test those binaries on this machine.
+#   windows: MinGW-w64 with the posix thread model, GoogleTest's sources, wine to run the
+#   tests, util-linux's script for the console tests' pseudo-terminal, zip for the release.
 set -euo pipefail
 
 need=(cmake ninja-build g++ pkg-config)
@@ -11,14 +13,17 @@ need=(cmake ninja-build g++ pkg-config)
 # binfmt handler here, but on a machine with systemd its package does so at boot.
 cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static googletest libgtest-dev
        libvterm-dev)
+# The Windows build and its tests; the tests that start tarnwick.exe are built natively.
+windows=(g++-mingw-w64-x86-64-posix googletest wine wine64 bsdutils zip libgtest-dev libvterm-dev)
 case "${1:-test}" in
   build) ;;
   test) need+=(libgtest-dev libvterm-dev screen strace) ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   cross) need+=("${cross[@]}") ;;
+  windows) need+=("${windows[@]}") ;;
   all) need+=(libgtest-dev libvterm-dev screen libbenchmark-dev clang libclang-rt-14-dev strace time
-              python3 dpkg-dev lintian man-db file "${cross[@]}") ;;
-  *) echo "usage: $0 [build|test|fuzz|cross|all]" >&2; exit 2 ;;
+              python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|cross|windows|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/: for amd64, arm64 and armhf the static binary as a
-# .tar.gz (binary, man page, README, LICENSE) and as a Debian package, then SHA256SUMS.
+# .tar.gz (binary, man page, README, LICENSE) and as a Debian package; for 64-bit Windows
+# tarnwick.exe as a .zip (tarnwick.exe, README.txt and LICENSE with CR LF line ends); then
+# SHA256SUMS.
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
-# it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly).
+# it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
+# tarnwick.exe under wine in a private prefix).
 # Each package is checked with dpkg-deb and lintian (a foreign-architecture package cannot be
 # installed here; scripts/package.sh installs the amd64 one).
 # Usage: scripts/release.sh
@@ -34,7 +37,17 @@ checkBinary() {
   local description
   description="$(file -b "$binary")"
   echo "$description"
-  case "$description" in *"statically linked"*) ;; *) fail "$binary is not statically linked" ;; esac
+  case "$binary" in
+    *.exe)
+      # A Windows console program; static, it imports only the system's own DLLs.
+      case "$description" in *"for MS Windows"*) ;; *) fail "$binary is not a Windows program" ;; esac
+      local imports
+      imports="$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')"
+      echo "imports: $imports"
+      [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "$binary imports more than KERNEL32 and msvcrt"
+      ;;
+    *) case "$description" in *"statically linked"*) ;; *) fail "$binary is not statically linked" ;; esac ;;
+  esac
   case "$description" in *"$machine"*) ;; *) fail "$binary is not for $machine" ;; esac
 
   local node="$scratch/check/node1"
@@ -114,6 +127,35 @@ release amd64 release "x86-64"
 release arm64 linux-arm64 "ARM aarch64" "$(command -v qemu-aarch64-static)"
 release armhf linux-armhf "ARM, EABI5" "$(command -v qemu-arm-static)"
 
+# releaseWindows: build tarnwick.exe (preset windows), check it under wine, strip it, check the
+# stripped copy and pack it with README and LICENSE as Windows text files.
+releaseWindows() {
+  local build="$root/build/windows"
+  step "windows-x64: build (preset windows)"
+  (cd "$root" && cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null &&
+    cmake --build --preset windows --target tarnwick)
+
+  step "windows-x64: check the binary"
+  local wine=(bash "$root/scripts/wine-env.sh" "$(command -v wine)")
+  checkBinary "$build/tarnwick.exe" "x86-64" "${wine[@]}"
+
+  step "windows-x64: zip"
+  local name="tarnwick-$version-windows-x64"
+  local stage="$scratch/$name"
+  rm -rf "$stage"
+  mkdir -p "$stage"
+  x86_64-w64-mingw32-strip -o "$stage/tarnwick.exe" "$build/tarnwick.exe"
+  checkBinary "$stage/tarnwick.exe" "x86-64" "${wine[@]}"
+  sed 's/\r*$/\r/' "$root/README.md" >"$stage/README.txt"
+  sed 's/\r*$/\r/' "$root/LICENSE" >"$stage/LICENSE"
+  touch -d "@$epoch" "$stage" "$stage"/*
+  rm -f "$dist/$name.zip"
+  (cd "$scratch" && TZ=UTC zip -X -q -r "$dist/$name.zip" "$name/tarnwick.exe" "$name/README.txt" "$name/LICENSE")
+  unzip -l "$dist/$name.zip"
+}
+
+releaseWindows
+
 step "SHA256SUMS"
-(cd "$dist" && rm -f SHA256SUMS && sha256sum -- *.tar.gz *.deb >SHA256SUMS && sha256sum -c SHA256SUMS)
+(cd "$dist" && rm -f SHA256SUMS && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS && sha256sum -c SHA256SUMS)
 ls -l "$dist"

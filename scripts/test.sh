@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Builds Tarnwick with its tests and runs the whole suite.
-# Usage: scripts/test.sh [default|asan|linux-arm64|linux-armhf]
+# Usage: scripts/test.sh [default|asan|linux-arm64|linux-armhf|windows]
 #   asan: AddressSanitizer + UndefinedBehaviorSanitizer.
 #   linux-arm64, linux-armhf: the static binary and the unit tests cross-compiled, the unit tests
 #   run under qemu; then the tests that start the program, built natively (preset
 #   linux-<arch>-binary), run that binary under qemu.
+#   windows: tarnwick.exe and the unit tests cross-compiled with MinGW-w64, run under wine in a
+#   private prefix (scripts/wine-env.sh); then the end-to-end tests, built natively (preset
+#   windows-binary), run tarnwick.exe under wine beside the Linux build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 
-# runPreset NAME: configure, build and test one preset.
+# runPreset NAME [WRAPPER...]: configure, build and test one preset, ctest started by WRAPPER.
 runPreset() {
-  cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null
-  cmake --build --preset "$1"
-  ctest --preset "$1" -j "$(nproc)"
+  local name="$1"
+  shift
+  cmake --preset "$name" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null
+  cmake --build --preset "$name"
+  "$@" ctest --preset "$name" -j "$(nproc)"
 }
 
 case "$preset" in
@@ -26,5 +31,10 @@ case "$preset" in
     runPreset "$preset"
     runPreset "$preset-binary"
     ;;
-  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf]" >&2; exit 2 ;;
+  windows)
+    bash scripts/install-deps.sh windows
+    runPreset windows bash scripts/wine-env.sh
+    runPreset windows-binary bash scripts/wine-env.sh
+    ;;
+  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows]" >&2; exit 2 ;;
 esac

@@ -50,17 +50,6 @@ void splitText(std::string_view text, std::int16_t& count, WordTable& words,
 
 } // namespace
 
-Text commandTailFromArguments(int argc, const char* const* argv) {
-    Text tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) {
-            tail += blank;
-        }
-        tail += argv[i];
-    }
-    return tail;
-}
-
 Text commandText(std::string_view commandTail) {
     return upperCase(textAsTyped(commandTail));
 }

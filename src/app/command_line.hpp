@@ -1,4 +1,4 @@
-// The command line: the command tail, the command text formed from it, and the word splitter.
+// The command line: the command text formed from the command tail, and the word splitter.
 #pragma once
 
 #include <array>
@@ -17,9 +17,6 @@ struct WordTable {
     const Text& slot(std::int16_t k) const { return slots.at(static_cast<std::size_t>(k - 1)); }
     std::array<Text, slotCount> slots;
 };
-
-/// The command tail the program was started with: its arguments joined with single blanks.
-Text commandTailFromArguments(int argc, const char* const* argv);
 
 /// The command text of a tail: leading blanks skipped, ended at the first CR or NUL, a-z
 /// upper-cased, nothing else changed.

@@ -9,6 +9,7 @@
 #include "app/driver.hpp"
 #include "common/step_locations.hpp"
 #include "console/console.hpp"
+#include "platform/command_tail.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
@@ -83,7 +84,7 @@ int runProgram(int argc, const char* const* argv) {
     int status = normalExitStatus;
     DriverState driver;
     try {
-        runDriver(driver, commandTailFromArguments(argc, argv), console);
+        runDriver(driver, platform::commandTail(argc, argv), console);
     } catch (const ProgramError& error) {
         // A failing step has closed its file while the error left it.
         reportFailure(error, console);

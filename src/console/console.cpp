@@ -8,6 +8,7 @@
 
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
+#include "platform/console_cells.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
 
@@ -39,6 +40,11 @@ void appendToCapture(void* context, std::string_view bytes) noexcept {
 }
 
 bool onTerminal(const ConsoleState& console) {
+    return console.output == ConsoleOutput::Screen || console.output == ConsoleOutput::Teletype ||
+           console.output == ConsoleOutput::Cells;
+}
+
+bool drawsWithEscapes(const ConsoleState& console) {
     return console.output == ConsoleOutput::Screen || console.output == ConsoleOutput::Teletype;
 }
 
@@ -59,7 +65,9 @@ void beginOperation(ConsoleState& console) {
 }
 
 void endOperation(ConsoleState& console) {
-    if (onTerminal(console)) {
+    if (console.output == ConsoleOutput::Cells) {
+        console.cells.finishOperation(console.screen.cursor());
+    } else if (onTerminal(console)) {
         console.renderer.finishOperation(console.screen.cursor());
     }
     console.buffer.flush();
@@ -119,6 +127,11 @@ ConsoleOutput terminalOutput(const ConsoleStart& start, int width, int height) {
     }
     const bool fits = height >= fewestScreenLines &&
                       std::int64_t{width} * std::int64_t{height} <= mostScreenCells;
+    // A cell console takes no escape sequence: one it cannot draw as a screen gets the text as
+    // plain glyph bytes, as a terminal without escape sequences does.
+    if (start.cellConsole) {
+        return (start.cursorKnown && fits) ? ConsoleOutput::Cells : ConsoleOutput::PlainTerminal;
+    }
     return (start.cursorKnown && fits) ? ConsoleOutput::Screen : ConsoleOutput::Teletype;
 }
 
@@ -157,6 +170,16 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
         console.stream.start(StreamStyle::Glyphs, start.utf8);
         return;
     }
+    // The console keeps its own cells: the model only follows the cursor and the text area, so
+    // the start needs no memory for a grid.
+    if (console.output == ConsoleOutput::Cells) {
+        const CursorPosition cursor{std::clamp(start.cursor.line, 1, console.height),
+                                    std::clamp(start.cursor.column, 1, console.width)};
+        console.screen.start(console.width, console.height, cursor, false);
+        console.cells.start(console.width, console.height);
+        console.screen.reportChangesTo(&console.cells);
+        return;
+    }
 
     // A teletype's model starts at column 1 of the text area's last line: a program is started
     // after a line end, and every line end from there on moves the text up, as a teletype's does.
@@ -189,6 +212,7 @@ void startConsole(ConsoleState& console) {
     if (!start.outputRedirected) {
         start.inputRedirected = !platform::standardInputIsTerminal();
         start.dumbTerminal = platform::terminalIsDumb();
+        start.cellConsole = platform::standardOutputIsCellConsole();
         const platform::TerminalSize size = platform::standardOutputSize();
         start.width = size.columns;
         start.height = size.lines;
@@ -204,13 +228,13 @@ void startConsole(ConsoleState& console) {
     console.capturedOutput = nullptr;
     startConsoleWith(console, start);
     console.ownsTerminal = true;
-    if (onTerminal(console)) {
+    if (drawsWithEscapes(console)) {
         platform::setTerminalRestoreBytes(console.renderer.restoreSequence());
     }
 }
 
 void finishConsole(ConsoleState& console) noexcept {
-    if (!onTerminal(console)) {
+    if (!drawsWithEscapes(console)) {
         return;
     }
     console.renderer.finishRun();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell_renderer.hpp"
 #include "console/screen.hpp"
 #include "console/stream_output.hpp"
 #include "console/terminal_renderer.hpp"
@@ -17,6 +18,7 @@ enum class ConsoleOutput : std::uint8_t {
     PlainTerminal, ///< a terminal that takes no escape sequence (TERM=dumb): the stream's rules
     Teletype,      ///< a terminal that reported no cursor position: colours and text only
     Screen,        ///< a terminal drawn as the screen model, cell by cell
+    Cells,         ///< a cell console drawn as the screen model through its cell operations
 };
 
 /// What the start finds out about standard input and output. startConsole asks the system;
@@ -25,6 +27,8 @@ struct ConsoleStart {
     bool outputRedirected = true;
     bool inputRedirected = true;
     bool dumbTerminal = false;
+    /// Standard output is a cell console: drawn through its cells, never with escape sequences.
+    bool cellConsole = false;
     bool utf8 = false;
     int width = 0; ///< 0 when the terminal does not tell; then the screen is 80 x 25
     int height = 0;
@@ -57,6 +61,7 @@ struct ConsoleState {
     int height = 25;
     Screen screen;
     TerminalRenderer renderer;
+    CellRenderer cells;
     StreamOutput stream;
     OutputBuffer buffer;
     /// When set before the start, the output bytes are appended here instead of being written.

@@ -2,21 +2,21 @@
 #include "doorstate/door_state_record.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "common/step_locations.hpp"
 #include "doorstate/dos_path.hpp"
+#include "doorstate/failure_numbers.hpp"
 #include "platform/file.hpp"
 
 namespace tarnwick::doorstate {
 
 namespace {
 
-// Every Linux file system opens a file with an access and no sharing restriction, so error 73
-// cannot arise; pread and pwrite take their offset with them, so positioning at byte 0 cannot
-// fail and error 63 cannot arise either.
+// The file is opened for its one access and shared for reading and writing, so error 73 cannot
+// arise; each read and write takes its offset with it, so positioning at byte 0 cannot fail and
+// error 63 cannot arise either.
 
 /// The steps of one operation, each with the location its failure is reported at.
 struct OperationSteps {
@@ -34,132 +34,19 @@ constexpr OperationSteps writeSteps{platform::Access::WriteOnly, locations::writ
                                     locations::writeCreate, locations::writeOpen,
                                     locations::writeLockCheck};
 
-// Opening the file, for the read or the write. A file that vanished before it could be opened
-// is looked up again, and is not found when it keeps vanishing.
-ErrorNumber openError(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOENT:
-        return ErrorNumber::FileNotFound;
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case EROFS:   // a write-protected disk
-    case ETXTBSY: // a file being executed: a sharing violation
-    case EAGAIN:  // a lease held by another process: the open would have to wait for it
-        return ErrorNumber::PermissionDenied;
-    case EMFILE:
-    case ENFILE:
-        return ErrorNumber::TooManyFiles;
-    case ENOMEM:
-        return ErrorNumber::OutOfMemory;
-    case EIO: // the disk failed
-        return ErrorNumber::DeviceIoError;
-    default:
-        // EACCES, EPERM, ELOOP, ENAMETOOLONG and the rest.
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Creating the missing file.
-ErrorNumber createError(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOSPC: // no room for another entry or inode
-    case EDQUOT:
-    case EMFILE:
-    case ENFILE:
-        return ErrorNumber::TooManyFiles;
-    case EROFS:
-        return ErrorNumber::PermissionDenied;
-    case EIO: // the disk failed
-        return ErrorNumber::DeviceIoError;
-    case ENOENT: // the directory vanished after it was found
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case ENOMEM:
-        return ErrorNumber::OutOfMemory;
-    default:
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Reading the record.
-ErrorNumber readError(int errorCode) noexcept {
-    switch (errorCode) {
-    case EAGAIN: // a mandatory lock of another process
-    case EACCES:
-        return ErrorNumber::PermissionDenied;
-    case EIO:
-        return ErrorNumber::DeviceIoError;
-    default:
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Writing the record.
-ErrorNumber writeError(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ErrorNumber::DiskFull;
-    case EAGAIN:
-    case EACCES:
-    case EROFS:
-        return ErrorNumber::PermissionDenied;
-    case EIO:
-        return ErrorNumber::DeviceFault;
-    default:
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Syncing the record to disk: the write reaching the disk, so it fails as the write does,
-// except that no other process's lock can refuse it.
-ErrorNumber syncError(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOSPC:
-    case EDQUOT:
-        return ErrorNumber::DiskFull;
-    case EIO:
-        return ErrorNumber::DeviceFault;
-    case EROFS:
-        return ErrorNumber::PermissionDenied;
-    default:
-        return ErrorNumber::PathFileAccessError;
-    }
-}
-
-// Closing the file (an interrupted close already counts as closed).
-ErrorNumber closeError(int /*errorCode*/) noexcept {
-    return ErrorNumber::PathFileAccessError;
-}
-
-// A file system that cannot answer the lock query (an NFS mount without its lock manager, some
-// FUSE file systems) keeps no locks that another program could hold there.
-bool keepsNoLocks(int errorCode) noexcept {
-    return errorCode == ENOLCK || errorCode == EOPNOTSUPP || errorCode == EINVAL;
-}
-
-// Asking for other processes' locks.
-ErrorNumber lockCheckError(int errorCode) noexcept {
-    if (errorCode == EIO) {
-        return ErrorNumber::DeviceIoError;
-    }
-    return ErrorNumber::PathFileAccessError;
-}
-
 // How often the file is looked up and opened before a file that keeps vanishing is not found.
 constexpr int maxOpenTries = 3;
 
-bool isGone(int errorCode) noexcept {
-    return errorCode == ENOENT || errorCode == ENOTDIR;
+bool isGone(platform::Failure failure) noexcept {
+    return failure == platform::Failure::NotFound || failure == platform::Failure::PathNotFound;
 }
 
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
 /// FIFO, device or socket is never opened, and a file with no write permission bit at all
 /// carries the read-only attribute, which holds for root too.
 void checkRecordFile(const platform::FileStatus& status, const OperationSteps& steps) {
-    if (status.errorCode != 0) {
-        raiseError(openError(status.errorCode), steps.open);
+    if (status.failure != platform::Failure::None) {
+        raiseFailure(status.failure, FileStep::Open, steps.open);
     }
     const bool isReadOnly = (status.permissions & 0222U) == 0;
     if (status.kind != platform::FileKind::Regular ||
@@ -171,28 +58,29 @@ void checkRecordFile(const platform::FileStatus& status, const OperationSteps& s
 /// Creates the missing file with the name the path gives; one made by someone else meanwhile
 /// is taken as it is.
 void createRecordFile(const std::string& hostPath, StepLocation location) {
-    const int errorCode = platform::createFile(hostPath.c_str());
-    if (errorCode != 0 && errorCode != EEXIST) {
-        raiseError(createError(errorCode), location);
+    const platform::Failure failure = platform::createFile(hostPath.c_str());
+    if (failure != platform::Failure::None && failure != platform::Failure::Exists) {
+        raiseFailure(failure, FileStep::Create, location);
     }
 }
 
-/// The status of the file found at hostPath, or an errorCode of ENOENT when the name has gone
+/// The status of the file found at hostPath, or the failure NotFound when the name has gone
 /// (or has come back) since it was found and must be looked up again. Raises 75 for a symbolic
 /// link that points nowhere.
 platform::FileStatus recordFileStatus(const std::string& hostPath, const OperationSteps& steps) {
     const platform::FileStatus status = platform::fileStatus(hostPath.c_str());
-    if (!isGone(status.errorCode)) {
+    if (!isGone(status.failure)) {
         return status;
     }
     // The host deletes and re-creates the file at any moment, so a stat that misses it and an
     // lstat that finds it may have seen two different files; only a link is left to judge.
     const platform::FileStatus entry = platform::linkStatus(hostPath.c_str());
-    if (entry.errorCode != 0 || entry.kind != platform::FileKind::SymbolicLink) {
-        return platform::FileStatus{platform::FileKind::Other, 0, ENOENT};
+    if (entry.failure != platform::Failure::None ||
+        entry.kind != platform::FileKind::SymbolicLink) {
+        return platform::FileStatus{platform::FileKind::Other, 0, platform::Failure::NotFound};
     }
     const platform::FileStatus target = platform::fileStatus(hostPath.c_str());
-    if (isGone(target.errorCode)) {
+    if (isGone(target.failure)) {
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
     return target;
@@ -217,17 +105,17 @@ platform::File openRecordFile(std::string_view doorStatePath, std::string_view t
         // Checked before the open, so that a FIFO is never opened, and again on the open file,
         // in case the name was replaced in between.
         const platform::FileStatus status = recordFileStatus(host.path, steps);
-        if (isGone(status.errorCode)) {
+        if (isGone(status.failure)) {
             continue;
         }
         checkRecordFile(status, steps);
         platform::OpenResult opened = platform::openFile(host.path.c_str(), steps.access);
-        if (isGone(opened.errorCode)) {
+        if (isGone(opened.failure)) {
             // Found and gone when opened: a missing file again.
             continue;
         }
-        if (opened.errorCode != 0) {
-            raiseError(openError(opened.errorCode), steps.open);
+        if (opened.failure != platform::Failure::None) {
+            raiseFailure(opened.failure, FileStep::Open, steps.open);
         }
         checkRecordFile(opened.file.status(), steps);
 
@@ -235,8 +123,11 @@ platform::File openRecordFile(std::string_view doorStatePath, std::string_view t
                                               ? platform::LockKind::Read
                                               : platform::LockKind::Write;
         const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
-        if (lock.errorCode != 0 && !keepsNoLocks(lock.errorCode)) {
-            raiseError(lockCheckError(lock.errorCode), steps.lockCheck);
+        // A file system that cannot answer the query keeps no locks that another program could
+        // hold there.
+        if (lock.failure != platform::Failure::None &&
+            lock.failure != platform::Failure::KeepsNoLocks) {
+            raiseFailure(lock.failure, FileStep::LockCheck, steps.lockCheck);
         }
         if (lock.conflict) {
             raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
@@ -264,15 +155,15 @@ void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedP
                          DoorStateRecord& record) {
     platform::File file = openRecordFile(doorStatePath, typedPath, readSteps);
     const platform::IoResult read = file.readAt(record.bytes, 0);
-    if (read.errorCode != 0) {
-        raiseError(readError(read.errorCode), locations::readRecord);
+    if (read.failure != platform::Failure::None) {
+        raiseFailure(read.failure, FileStep::Read, locations::readRecord);
     }
     // A file shorter than the record reads as if it went on with zero bytes.
     std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), record.bytes.end(),
               std::uint8_t{0});
-    const int closed = file.close();
-    if (closed != 0) {
-        raiseError(closeError(closed), locations::readClose);
+    const platform::Failure closed = file.close();
+    if (closed != platform::Failure::None) {
+        raiseFailure(closed, FileStep::Close, locations::readClose);
     }
 }
 
@@ -280,21 +171,21 @@ void writeDoorStateRecord(std::string_view doorStatePath, std::string_view typed
                           const DoorStateRecord& record) {
     platform::File file = openRecordFile(doorStatePath, typedPath, writeSteps);
     const platform::IoResult written = file.writeAt(record.bytes, 0);
-    if (written.errorCode != 0) {
-        raiseError(writeError(written.errorCode), locations::writeRecord);
+    if (written.failure != platform::Failure::None) {
+        raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
     }
     if (written.count < recordSize) {
         file.close();
         raiseError(ErrorNumber::DiskFull, locations::writeRecord);
     }
     // Synced before the close, so that a jump that is reported is on the disk.
-    const int synced = file.syncData();
-    if (synced != 0) {
-        raiseError(syncError(synced), locations::writeSync);
+    const platform::Failure synced = file.syncData();
+    if (synced != platform::Failure::None) {
+        raiseFailure(synced, FileStep::Sync, locations::writeSync);
     }
-    const int closed = file.close();
-    if (closed != 0) {
-        raiseError(closeError(closed), locations::writeClose);
+    const platform::Failure closed = file.close();
+    if (closed != platform::Failure::None) {
+        raiseFailure(closed, FileStep::Close, locations::writeClose);
     }
 }
 

@@ -1,11 +1,12 @@
-// DOS path -> host path: the text rules first (no system call), then the lookup of each name.
+// DOS path -> host path: the text rules first, then the host's lookup of the resolved path.
 #include "doorstate/dos_path.hpp"
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <span>
+#include <utility>
 
+#include "doorstate/failure_numbers.hpp"
 #include "platform/directory.hpp"
 
 namespace tarnwick::doorstate {
@@ -53,123 +54,99 @@ bool hasValidDots(std::string_view name) noexcept {
     return name.front() != '.' && std::count(name.begin(), name.end(), '.') <= 1;
 }
 
-// The host's answer while a name is looked up.
-ErrorNumber lookupError(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOENT:
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case ENOMEM:
-        return ErrorNumber::OutOfMemory;
-    case EMFILE:
-    case ENFILE:
-        return ErrorNumber::TooManyFiles;
-    case EIO: // the disk failed
-        return ErrorNumber::DeviceIoError;
-    default:
-        // EACCES (a directory that cannot be searched or read), ELOOP: the name itself
-        // passed the rules, so the host's refusal is an access error, not a bad name.
-        return ErrorNumber::PathFileAccessError;
+/// Takes a network path's server and share names off rest ("\\SERVER\SHARE..."). Raises 64
+/// unless both are there as names, "." and ".." being none.
+void takeNetworkShare(std::string_view& rest, DosPathText& text, StepLocation location) {
+    rest.remove_prefix(2);
+    const auto takeName = [&rest] {
+        const auto end = std::find_if(rest.begin(), rest.end(), isSeparator);
+        const std::string_view name = rest.substr(0, static_cast<std::size_t>(end - rest.begin()));
+        rest.remove_prefix(name.size());
+        return name;
+    };
+    text.server = takeName();
+    if (!rest.empty()) {
+        rest.remove_prefix(1);
     }
-}
-
-/// Looks up, from the first name after knownLength on, each name of directoryPath in its
-/// directory, replacing a name by the one entry that differs from it only in case when there is
-/// none spelled exactly so. Raises 76 unless every name is a directory.
-void findEachDirectory(std::string& directoryPath, std::size_t knownLength, StepLocation location) {
-    std::string& path = directoryPath;
-    if (knownLength + 1 >= path.size()) {
-        // Nothing after the working directory, so the working directory itself has gone.
-        raiseError(ErrorNumber::PathNotFound, location);
-    }
-    std::size_t nameStart = knownLength + 1;
-    for (;;) {
-        const std::size_t nameEnd = std::min(path.find('/', nameStart), path.size());
-        const std::string prefix = path.substr(0, nameEnd);
-        platform::FileStatus status = platform::fileStatus(prefix.c_str());
-        if (status.errorCode == ENOENT) {
-            // Only when no entry has exactly this name, not even a dangling link, may one that
-            // differs in case stand for it.
-            const int exactEntry = platform::entryStatus(prefix.c_str());
-            if (exactEntry != 0 && exactEntry != ENOENT) {
-                raiseError(lookupError(exactEntry), location);
-            }
-            if (exactEntry == ENOENT) {
-                const std::string directory =
-                    nameStart == 1 ? std::string("/") : path.substr(0, nameStart - 1);
-                const platform::NameMatches matches = platform::findNameIgnoringCase(
-                    directory.c_str(), std::span(path.data() + nameStart, nameEnd - nameStart));
-                if (matches.errorCode != 0) {
-                    raiseError(lookupError(matches.errorCode), location);
-                }
-                if (matches.count > 1) {
-                    raiseError(ErrorNumber::BadFileName, location);
-                }
-                if (matches.count == 0) {
-                    raiseError(ErrorNumber::PathNotFound, location);
-                }
-                status = platform::fileStatus(path.substr(0, nameEnd).c_str());
-            }
+    text.share = takeName();
+    for (const std::string_view name : {text.server, text.share}) {
+        if (name.empty() || isDotName(name) || !hasValidDots(name)) {
+            raiseError(ErrorNumber::BadFileName, location);
         }
-        if (status.errorCode != 0) {
-            raiseError(lookupError(status.errorCode), location);
-        }
-        if (status.kind != platform::FileKind::Directory) {
-            raiseError(ErrorNumber::PathNotFound, location);
-        }
-        if (nameEnd == path.size()) {
-            return;
-        }
-        nameStart = nameEnd + 1;
     }
 }
 
 } // namespace
 
 DosPathText parseDosPath(std::string_view dosPath, StepLocation location) {
+    return parseDosPath(dosPath, platform::hostPathForm(), location);
+}
+
+DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
+                         StepLocation location) {
+    DosPathText text{0, false, {}, {}, {}};
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
-        if (rest[0] != 'C' && rest[0] != 'c') {
-            raiseError(ErrorNumber::DeviceUnavailable, location);
+        const platform::Failure drive = platform::checkDrive(rest[0]);
+        if (drive != platform::Failure::None) {
+            raiseFailure(drive, FileStep::Lookup, location);
         }
+        text.drive = rest[0];
         rest.remove_prefix(2);
     }
     if (std::any_of(rest.begin(), rest.end(), isForbidden)) {
         raiseError(ErrorNumber::BadFileName, location);
+    }
+    const bool isNetworkPath = text.drive == 0 && form.hasNetworkPaths &&
+                               rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1]);
+    if (isNetworkPath) {
+        takeNetworkShare(rest, text, location);
     }
     forEachName(rest, [&](std::string_view name) {
         if (!hasValidDots(name)) {
             raiseError(ErrorNumber::BadFileName, location);
         }
     });
-    return {!rest.empty() && isSeparator(rest.front()), rest};
+    text.fromRoot = isNetworkPath || (!rest.empty() && isSeparator(rest.front()));
+    text.names = rest;
+    return text;
 }
 
-LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDirectory,
-                             StepLocation location) {
+LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocation location) {
+    return resolveLexically(path, start, platform::hostPathForm(), location);
+}
+
+LexicalPath resolveLexically(const DosPathText& path, PathStart start,
+                             const platform::HostPathForm& form, StepLocation location) {
+    const std::string_view root = start.root;
     LexicalPath lexical;
     if (!path.fromRoot) {
-        assert(!currentDirectory.empty() && currentDirectory.front() == '/' &&
-               "the working directory is an absolute host path");
-        while (!currentDirectory.empty() && currentDirectory.back() == '/') {
+        std::string_view currentDirectory = start.currentDirectory;
+        assert(currentDirectory.substr(0, root.size()) == root &&
+               "the current directory is a host path on the root");
+        while (currentDirectory.size() > root.size() && currentDirectory.back() == form.separator) {
             currentDirectory.remove_suffix(1);
         }
         lexical.hostPath.reserve(currentDirectory.size() + path.names.size() + 1);
         lexical.hostPath = currentDirectory;
     } else {
-        lexical.hostPath.reserve(path.names.size() + 1);
+        lexical.hostPath.reserve(root.size() + path.names.size() + 1);
+        lexical.hostPath = root;
     }
-    // The root is the empty text while names are added, so that each name is "/" + name.
+    // The root is its text without a separator while names are added, so that each name is the
+    // separator and the name.
     lexical.knownLength = lexical.hostPath.size();
     forEachName(path.names, [&](std::string_view name) {
         if (name == ".") {
             return;
         }
         if (name == "..") {
-            if (lexical.hostPath.empty()) {
+            if (lexical.hostPath.size() <= root.size()) {
                 raiseError(ErrorNumber::BadFileName, location);
             }
-            lexical.hostPath.resize(lexical.hostPath.rfind('/'));
+            const std::size_t cut = lexical.hostPath.rfind(form.separator);
+            lexical.hostPath.resize(cut == std::string::npos ? root.size()
+                                                             : std::max(cut, root.size()));
             lexical.knownLength = std::min(lexical.knownLength, lexical.hostPath.size());
             return;
         }
@@ -177,14 +154,13 @@ LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDi
         if (name.back() == '.') {
             name.remove_suffix(1);
         }
-        lexical.hostPath += '/';
+        lexical.hostPath += form.separator;
         lexical.hostPath += name;
     });
-    if (lexical.hostPath.empty()) {
-        lexical.hostPath = "/";
+    if (lexical.hostPath.size() == root.size()) {
+        lexical.hostPath += form.separator;
     }
-    // "C:" before the names and '\' for each '/': two characters more than the host path.
-    if (lexical.hostPath.size() + 2 > maxResolvedPathLength) {
+    if (lexical.hostPath.size() + form.dosPrefixLength > maxResolvedPathLength) {
         raiseError(ErrorNumber::BadFileName, location);
     }
     return lexical;
@@ -193,46 +169,37 @@ LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDi
 HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
                       StepLocation location) {
     assert(shownPath.size() == typedPath.size() && "the typed path differs only in letter case");
-    parseDosPath(shownPath, location);
+    const platform::HostPathForm form = platform::hostPathForm();
+    parseDosPath(shownPath, form, location);
     // The typed path breaks the same rules as the shown one, since only letters differ.
-    const DosPathText text = parseDosPath(typedPath, location);
+    const DosPathText text = parseDosPath(typedPath, form, location);
     LexicalPath lexical;
-    if (text.fromRoot) {
-        lexical = resolveLexically(text, {}, location);
+    if (!text.server.empty()) {
+        const std::string root = std::string(2, form.separator) + std::string(text.server) +
+                                 form.separator + std::string(text.share);
+        lexical = resolveLexically(text, {root, root}, form, location);
     } else {
-        const platform::CurrentDirectory current = platform::currentDirectory();
-        if (current.errorCode != 0) {
-            raiseError(ErrorNumber::DeviceUnavailable, location);
+        const char drive = text.drive != 0 ? text.drive : platform::currentDrive();
+        const platform::HostDirectory start =
+            text.fromRoot ? platform::driveRoot(drive) : platform::driveCurrentDirectory(drive);
+        if (start.failure != platform::Failure::None) {
+            raiseFailure(start.failure, FileStep::Lookup, location);
         }
-        lexical = resolveLexically(text, current.path(), location);
+        const std::string_view startPath = start.path();
+        lexical =
+            resolveLexically(text, {startPath.substr(0, start.rootLength), startPath}, form, location);
     }
 
-    const std::size_t lastSeparator = lexical.hostPath.rfind('/');
-    if (lastSeparator + 1 == lexical.hostPath.size()) {
+    if (lexical.hostPath.rfind(form.separator) + 1 == lexical.hostPath.size()) {
         // The root itself: a directory, never a file to open.
         raiseError(ErrorNumber::PathFileAccessError, location);
     }
-    std::string directory = lexical.hostPath.substr(0, std::max<std::size_t>(lastSeparator, 1));
-    std::string name = lexical.hostPath.substr(lastSeparator + 1);
-    // The file itself is always found by reading its directory, so that a host's spelling of it
-    // is found, and a second spelling beside it is refused rather than one of the two guessed.
-    // The directory is read by its names as typed first: when they all exist, which is the
-    // common case, no directory on the way is looked at.
-    platform::NameMatches matches = platform::findNameIgnoringCase(directory.c_str(), name);
-    if ((matches.errorCode == ENOENT || matches.errorCode == ENOTDIR) && lastSeparator > 0) {
-        findEachDirectory(directory, lexical.knownLength, location);
-        matches = platform::findNameIgnoringCase(directory.c_str(), name);
+    const platform::FileLookup found = platform::lookUpFile(
+        std::span(lexical.hostPath.data(), lexical.hostPath.size()), lexical.knownLength);
+    if (found.failure != platform::Failure::None) {
+        raiseFailure(found.failure, FileStep::Lookup, location);
     }
-    if (matches.errorCode != 0) {
-        raiseError(lookupError(matches.errorCode), location);
-    }
-    if (matches.count > 1) {
-        raiseError(ErrorNumber::BadFileName, location);
-    }
-    if (directory.back() != '/') {
-        directory += '/';
-    }
-    return {directory + name, matches.count == 1};
+    return {std::move(lexical.hostPath), found.exists};
 }
 
 } // namespace tarnwick::doorstate

@@ -1,5 +1,5 @@
-// DOS paths on the host: the path's text checked and resolved without the host, then each name
-// looked up in its directory, the exact name first and else the one that differs only in case.
+// DOS paths on the host: the path's text checked and resolved without the host, then the file
+// that the resolved path names looked up by the host's own rules.
 #pragma once
 
 #include <cstddef>
@@ -7,35 +7,53 @@
 #include <string_view>
 
 #include "common/error.hpp"
-#include "platform/file.hpp"
+#include "platform/directory.hpp"
 
 namespace tarnwick::doorstate {
 
 /// The longest fully resolved path, "C:\" and every name counted.
 constexpr std::size_t maxResolvedPathLength = 129;
 
-/// A DOS path with its drive taken off.
+/// A DOS path with its drive, or its network share, taken off.
 struct DosPathText {
-    bool fromRoot;          // a separator follows the drive: the path starts at the root
-    std::string_view names; // the names and their separators, '\' or '/'
+    char drive;              // the drive letter given, as typed; 0 when none is given
+    bool fromRoot;           // a separator follows the drive: the path starts at the root
+    std::string_view server; // a network path's server and share ("\\SERVER\SHARE\..."), where
+    std::string_view share;  // the host has network paths; both empty otherwise
+    std::string_view names;  // the names and their separators, '\' or '/'
 };
 
-/// Checks the path's characters and dots and takes off its drive ("C:" or "c:", the host's
-/// root and the current drive). Raises 64 for a character or a dot that no name may hold, 68 for
-/// any other drive letter. A name may end in a dot: "NWORK." is NWORK, as on DOS.
+/// Checks the path's characters and dots and takes off its drive or network share. Raises 64 for
+/// a character or a dot that no name may hold (the server's and the share's names included, and
+/// "." or ".." as either), 68 for a drive letter that names no drive of the host. A name may end
+/// in a dot: "NWORK." is NWORK, as on DOS.
 DosPathText parseDosPath(std::string_view dosPath, StepLocation location);
+
+/// As parseDosPath, for paths of the given form (whether network paths exist).
+DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
+                         StepLocation location);
+
+/// Where a path's names are put: the host's spelling of the root of its drive or share, and of
+/// the directory that a path not from the root starts at (it begins with the root).
+struct PathStart {
+    std::string_view root;
+    std::string_view currentDirectory;
+};
 
 /// A host path made from a DOS path's text alone.
 struct LexicalPath {
-    std::string hostPath;    // absolute, names separated by '/'
-    std::size_t knownLength; // leading bytes that came from the working directory as it is spelt
+    std::string hostPath;    // absolute, names separated by the host's separator
+    std::size_t knownLength; // leading bytes that came from the current directory as it is spelt
 };
 
-/// Puts the names after the root or after currentDirectory (a host path, taken as it is),
-/// skipping empty names and ".", and letting ".." drop the name before it. Raises 64 when ".."
-/// climbs above the root or the resolved path is longer than maxResolvedPathLength.
-LexicalPath resolveLexically(const DosPathText& path, std::string_view currentDirectory,
-                             StepLocation location);
+/// Puts the names after the root or after the current directory (taken as it is), skipping
+/// empty names and ".", and letting ".." drop the name before it. Raises 64 when ".." climbs
+/// above the root or the resolved path is longer than maxResolvedPathLength.
+LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocation location);
+
+/// As resolveLexically, for host paths of the given form (separator, length of the DOS form).
+LexicalPath resolveLexically(const DosPathText& path, PathStart start,
+                             const platform::HostPathForm& form, StepLocation location);
 
 /// The host file that a DOS path names.
 struct HostFile {
@@ -44,13 +62,11 @@ struct HostFile {
 };
 
 /// Finds the host file of a DOS path, given as shown (upper-cased) and as typed (the same text
-/// with its letters in the case the user gave). The text rules apply to the shown path. Each
-/// directory of the typed path is looked up by its name as typed first, else as the one entry
-/// that differs from it only in the case of ASCII letters; the last name is always found by
-/// reading its directory for the one entry equal to it without regard to case. Raises 64 (bad
-/// name; two directory entries differ only in case and none is as typed; two entries of the
-/// last name), 68 (other drive, no working directory), 76 (a directory on the path is missing
-/// or is not a directory), 67, 7, 57 or 75 when the host cannot answer.
+/// with its letters in the case the user gave). The text rules apply to the shown path; the
+/// typed one is resolved and looked up by the host (platform::lookUpFile). Raises 64 (bad name;
+/// names that differ only in case where the host cannot tell which is meant), 68 (no such drive,
+/// no current directory), 76 (a directory on the path is missing or is not a directory), 75 for
+/// the root itself, and the host's failures as numbered for the lookup.
 HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
                       StepLocation location);
 

@@ -1,33 +1,37 @@
-// Files by descriptor: open, create, positioned read and write, sync, status and lock queries.
-// Every call returns its errno value with its result; nothing here throws or prints.
+// Files by handle: open, create, positioned read and write, sync, status and lock queries.
+// Every call returns its failure kind with its result; nothing here throws or prints.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "platform/failure.hpp"
+
 namespace tarnwick::platform {
 
 /// What a name refers to: once symbolic links are followed (stat), or itself (lstat).
 enum class FileKind : std::uint8_t { Regular, Directory, SymbolicLink, Other };
 
-/// The kind and permission bits of a file, or the errno value of the failed query.
+/// The kind and permission bits of a file, or the failure of the query, judged as the open's:
+/// NotFound, PathNotFound, TooManyOpenFiles, OutOfMemory, DeviceError, ..., Other.
 struct FileStatus {
     FileKind kind = FileKind::Other;
-    std::uint32_t permissions = 0; // the mode's low twelve bits
-    int errorCode = 0;
+    std::uint32_t permissions = 0; // the mode's low twelve bits; no write bit: read-only
+    Failure failure = Failure::None;
 };
 
-/// Bytes transferred and the errno value of the failure that ended the transfer (0: none).
+/// Bytes transferred and the failure that ended the transfer (None: none).
 struct IoResult {
     std::size_t count;
-    int errorCode;
+    Failure failure;
 };
 
-/// Whether another open file holds a lock that conflicts with the one asked about.
+/// Whether another open file holds a lock that conflicts with the one asked about; the failure
+/// KeepsNoLocks when the file system cannot answer because it keeps none.
 struct LockResult {
     bool conflict;
-    int errorCode;
+    Failure failure;
 };
 
 enum class Access : std::uint8_t { ReadOnly, WriteOnly };
@@ -35,28 +39,31 @@ enum class Access : std::uint8_t { ReadOnly, WriteOnly };
 /// The lock whose conflicts a query looks for: a read lock conflicts with write locks only.
 enum class LockKind : std::uint8_t { Read, Write };
 
-/// An open file descriptor, closed by the destructor when it was not closed before.
+/// An open file (a descriptor or a handle), closed by the destructor when it was not closed
+/// before.
 class File {
 public:
     File() noexcept = default;
-    explicit File(int descriptor) noexcept : descriptor(descriptor) {}
+    explicit File(std::intptr_t handle) noexcept : handle(handle) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
     ~File();
 
-    bool isOpen() const noexcept { return descriptor >= 0; }
+    bool isOpen() const noexcept { return handle != closedHandle; }
 
     /// One read of up to the buffer's size from offset; for a regular file a count below the
-    /// buffer's size is the end of the file unless errorCode is set.
+    /// buffer's size is the end of the file unless a failure is set. Failures: SharingViolation
+    /// (a lock of another process), DeviceError, MediaError, NotReady, Other.
     IoResult readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept;
 
-    /// One write of bytes at offset; the count may be short.
+    /// One write of bytes at offset; the count may be short. Failures: DiskFull,
+    /// SharingViolation, WriteProtected, DeviceError, WriteFault, ..., Other.
     IoResult writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept;
 
-    /// Flushes the file's data to the device (fdatasync); returns the errno value or 0.
-    int syncData() noexcept;
+    /// Flushes the file's data to the device; fails as the write does, but for locks.
+    Failure syncData() noexcept;
 
     /// The status of the open file (fstat).
     FileStatus status() const noexcept;
@@ -66,28 +73,30 @@ public:
     LockResult findConflictingLock(LockKind kind, std::uint64_t start,
                                    std::uint64_t length) const noexcept;
 
-    /// Closes the descriptor once; returns the errno value or 0. An interrupted close is not
-    /// repeated: the descriptor is gone either way, so EINTR counts as closed.
-    int close() noexcept;
+    /// Closes the file once; a close the system interrupted counts as closed. Failure: Other.
+    Failure close() noexcept;
 
 private:
-    int descriptor = -1;
+    static constexpr std::intptr_t closedHandle = -1;
+    std::intptr_t handle = closedHandle;
 };
 
-/// The result of an open: an open file, or the errno value.
+/// The result of an open: an open file, or the failure.
 struct OpenResult {
     File file;
-    int errorCode;
+    Failure failure;
 };
 
-/// Opens an existing file without truncating it; the open never waits, never becomes the
-/// controlling terminal and is not inherited by programs started later.
+/// Opens an existing file without truncating it, shared with other programs; the open never
+/// waits and is not inherited by programs started later. Failures: NotFound, PathNotFound,
+/// SharingViolation, WriteProtected, TooManyOpenFiles, OutOfMemory, DeviceError, NoDrive,
+/// NotReady, MediaError, AccessRefused, Other.
 OpenResult openFile(const char* path, Access access) noexcept;
 
-/// Creates a new empty file, failing with EEXIST when the name exists (even as a dangling
-/// symbolic link), with permissions 0666 less the umask and always with its owner's write bit,
-/// and closes it at once.
-int createFile(const char* path) noexcept;
+/// Creates a new empty file that is never read-only to the program, failing with Exists when
+/// the name exists (even as a dangling symbolic link), and closes it at once. Other failures:
+/// DiskFull (no room for an entry), TooManyOpenFiles, WriteProtected, PathNotFound, ..., Other.
+Failure createFile(const char* path) noexcept;
 
 /// The status of the file a path names, symbolic links followed (stat).
 FileStatus fileStatus(const char* path) noexcept;

@@ -10,12 +10,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(CommandLineTest, TailJoinsArgumentsWithSingleBlanks) {
-    const char* const argv[] = {"tarnwick", "c:\\bbs\\node1", "files", "x y"};
-    EXPECT_EQ(commandTailFromArguments(4, argv), "c:\\bbs\\node1 files x y");
-    EXPECT_EQ(commandTailFromArguments(1, argv), "");
-}
-
 struct TextCase {
     std::string tail;
     std::string text;

@@ -1,7 +1,6 @@
 // DOS paths: the text rules and lexical resolution alone, then the lookup on real directories.
 #include "doorstate/dos_path.hpp"
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -24,8 +23,9 @@ HostFile findTyped(std::string_view typedPath) {
     return findHostFile(upperCase(typedPath), typedPath, anyStep);
 }
 
+/// The path resolved on drive C:, the host's root, with the working directory given.
 LexicalPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
-    return resolveLexically(parseDosPath(dosPath, anyStep), currentDirectory, anyStep);
+    return resolveLexically(parseDosPath(dosPath, anyStep), {"", currentDirectory}, anyStep);
 }
 
 TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
@@ -56,6 +56,10 @@ TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
         {"NODE1.\\DOORS.", "/srv/bbs/NODE1/DOORS", 8},
         {"LONGDIRECTORYNAME\\RECORD.DATA", "/srv/bbs/LONGDIRECTORYNAME/RECORD.DATA", 8},
         {"\x80\xE4\xFF.\xA0 \x7F", "/srv/bbs/\x80\xE4\xFF.\xA0 \x7F", 8},
+        // No network paths on this host: two separators are the root, "." and ".." as ever.
+        {"\\\\SERVER\\SHARE\\NODE1", "/SERVER/SHARE/NODE1", 0},
+        {"\\\\.\\NODE1", "/NODE1", 0},
+        {"//SERVER/..", "/", 0},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.dosPath);
@@ -138,6 +142,71 @@ TEST(DosPathTextTest, ResolvedPathMayHoldUpTo129Characters) {
     EXPECT_EQ(resolveText(detour, "/srv").hostPath, "/srv/DOORS.TMP");
     EXPECT_TRUE(raisesError(64, [] { resolveText("\\" + std::string(127, 'N'), "/"); }));
     EXPECT_NO_THROW(resolveText("\\" + std::string(126, 'N'), "/"));
+}
+
+// A host whose paths hold their drive ("C:\\BBS") and can name network shares.
+constexpr platform::HostPathForm drivePathForm{'\\', 0, true};
+
+/// The path resolved on such a host from C:\BBS, or on the share that it names.
+std::string resolveOnDrives(std::string_view dosPath) {
+    const DosPathText text = parseDosPath(dosPath, drivePathForm, anyStep);
+    if (!text.server.empty()) {
+        const std::string share =
+            "\\\\" + std::string(text.server) + "\\" + std::string(text.share);
+        return resolveLexically(text, {share, share}, drivePathForm, anyStep).hostPath;
+    }
+    return resolveLexically(text, {"C:", "C:\\BBS"}, drivePathForm, anyStep).hostPath;
+}
+
+TEST(DosPathTextTest, DrivePathsKeepTheirDriveAndNetworkPathsTheirShare) {
+    struct DriveCase {
+        const char* dosPath;
+        const char* hostPath;
+    };
+    const DriveCase cases[] = {
+        {"NODE1\\NWORK", "C:\\BBS\\NODE1\\NWORK"},
+        {"C:NODE1", "C:\\BBS\\NODE1"},
+        {"\\NODE1", "C:\\NODE1"},
+        {"/BBS/NODE1/", "C:\\BBS\\NODE1"},
+        {"..\\NODE1", "C:\\NODE1"},
+        {"..", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"", "C:\\BBS"},
+        {"C:\\\\SERVER\\SHARE", "C:\\SERVER\\SHARE"},
+        {"\\\\SERVER\\SHARE\\NODE1", "\\\\SERVER\\SHARE\\NODE1"},
+        {"//server/share/node1/../NODE2.", "\\\\server\\share\\NODE2"},
+        {"\\\\SERVER\\SHARE", "\\\\SERVER\\SHARE\\"},
+        {"\\\\SERVER.NET\\SHARE\\.\\NODE1", "\\\\SERVER.NET\\SHARE\\NODE1"},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.dosPath);
+        EXPECT_EQ(resolveOnDrives(c.dosPath), c.hostPath);
+    }
+}
+
+TEST(DosPathTextTest, NetworkPathsNeedAServerAndAShareByName) {
+    const char* const badPaths[] = {
+        "\\\\.\\PIPE\\X",        // the device namespace
+        "\\\\?\\C:\\X",          // the literal-path prefix
+        "\\\\..\\SHARE\\X",      // ".." as the server
+        "\\\\SERVER\\.\\X",      // "." as the share
+        "\\\\SERVER\\..\\X",     // ".." as the share
+        "\\\\SERVER",            // no share
+        "\\\\SERVER\\",          // an empty share
+        "\\\\\\SERVER\\SHARE",   // an empty server
+        "\\\\SE.R.VER\\SHARE",   // two dots in the server's name
+        "\\\\SERVER\\SH|RE",     // a character no name may hold
+        "\\\\SERVER\\SHARE\\..", // above the share's root
+    };
+    for (const char* path : badPaths) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(raisesError(64, [&] { resolveOnDrives(path); }));
+    }
+}
+
+TEST(DosPathTextTest, DrivePathMayHoldUpTo129Characters) {
+    EXPECT_NO_THROW(resolveOnDrives("\\" + std::string(126, 'N')));
+    EXPECT_TRUE(raisesError(64, [] { resolveOnDrives("\\" + std::string(127, 'N')); }));
 }
 
 class DosPathTest : public tarnwick::testing::TempDirTest {

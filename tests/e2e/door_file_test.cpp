@@ -570,6 +570,48 @@ TEST_F(DoorFileTest, FailingSyncIsTheWriteFailing) {
     }
 }
 
+TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct StepCase {
+        const char* call; // failed on the record's file only, the first time it is made
+        const char* error;
+        const char* message;
+        const char* location;
+    };
+    const StepCase cases[] = {
+        {"openat", "EACCES", "Path/File access error", "1000:0110"},
+        {"openat", "ETXTBSY", "Permission denied", "1000:0110"},
+        {"openat", "EROFS", "Permission denied", "1000:0110"},
+        {"openat", "EIO", "Device I/O error", "1000:0110"},
+        {"openat", "EMFILE", "Too many files", "1000:0110"},
+        {"openat", "ENOMEM", "Out of memory", "1000:0110"},
+        // On the read EACCES is another process's mandatory lock, not the file's permissions.
+        {"pread64", "EACCES", "Permission denied", "1000:0130"},
+        {"pread64", "EAGAIN", "Permission denied", "1000:0130"},
+        {"pread64", "EIO", "Device I/O error", "1000:0130"},
+        {"pread64", "ENOSPC", "Path/File access error", "1000:0130"},
+        {"pwrite64", "EACCES", "Permission denied", "1000:0230"},
+        {"pwrite64", "EROFS", "Permission denied", "1000:0230"},
+        {"pwrite64", "EIO", "Device fault", "1000:0230"},
+        {"pwrite64", "EFBIG", "Disk full", "1000:0230"},
+        {"pwrite64", "EDQUOT", "Disk full", "1000:0230"},
+        {"pwrite64", "ENOMEM", "Path/File access error", "1000:0230"},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.error);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        std::string trace;
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
+                        std::string("inject=") + c.call + ":error=" + c.error + ":when=1"},
+                       "node1", trace);
+        EXPECT_EQ(run.output, failureOutput(c.message, c.location)) << trace;
+        EXPECT_EQ(readFileBytes(doorFile()), record(4));
+    }
+}
+
 TEST_F(DoorFileTest, LockQueryThatCannotBeAnsweredLetsTheJumpGoOn) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";

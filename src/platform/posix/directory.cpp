@@ -1,4 +1,5 @@
-// Directories on POSIX: getcwd, lstat, and the getdents64 scan behind a case-blind lookup.
+// Host paths on POSIX: drive C: is the root and the working directory its current directory;
+// names are looked up as typed and else case-blind (lstat, stat and a getdents64 scan).
 #include "platform/directory.hpp"
 
 #include <algorithm>
@@ -21,6 +22,30 @@ constexpr std::size_t maxEntryName = 255;
 // Room for the entries one getdents64 call returns; a directory of a handful of entries (NWORK)
 // is read in one call and one more that finds the end.
 constexpr std::size_t entryBufferSize = 16384;
+
+// The host's answer while a name is looked up.
+Failure lookupFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case ENOENT:
+    case ENOTDIR:
+        return Failure::PathNotFound;
+    case ENOMEM:
+        return Failure::OutOfMemory;
+    case EMFILE:
+    case ENFILE:
+        return Failure::TooManyOpenFiles;
+    case EIO: // the disk failed
+        return Failure::DeviceError;
+    default:
+        // EACCES (a directory that cannot be searched or read), ELOOP: the name itself
+        // passed the rules, so the host's refusal is an access error, not a bad name.
+        return Failure::Other;
+    }
+}
+
+bool isGone(int errorCode) noexcept {
+    return errorCode == ENOENT || errorCode == ENOTDIR;
+}
 
 /// Closes the directory's descriptor however the scan ends.
 class DirectoryDescriptor {
@@ -48,20 +73,7 @@ int openDirectory(const char* path) noexcept {
     }
 }
 
-} // namespace
-
-CurrentDirectory currentDirectory() noexcept {
-    CurrentDirectory current;
-    if (::getcwd(current.bytes.data(), current.bytes.size()) == nullptr) {
-        current.length = 0;
-        current.errorCode = errno;
-        return current;
-    }
-    current.length = std::string_view(current.bytes.data()).size();
-    current.errorCode = 0;
-    return current;
-}
-
+/// 0 when the path names an entry, even a dangling symbolic link (lstat); else the errno value.
 int entryStatus(const char* path) noexcept {
     struct stat info {};
     for (;;) {
@@ -74,6 +86,28 @@ int entryStatus(const char* path) noexcept {
     }
 }
 
+/// 0 when the path names a directory once links are followed (stat), ENOTDIR when it names
+/// something else; else the errno value.
+int directoryStatus(const char* path) noexcept {
+    struct stat info {};
+    for (;;) {
+        if (::stat(path, &info) == 0) {
+            return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+/// How many entries of a directory a case-blind scan found: 0, 1, or 2 for two or more.
+struct NameMatches {
+    std::size_t count;
+    int errorCode;
+};
+
+/// Scans the directory for entries equal to name when ASCII letters are compared without case.
+/// When exactly one is found, name is overwritten with that entry's bytes (the same length).
 NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) noexcept {
     // getdents64 itself rather than a directory stream, which would also fstat the directory.
     const DirectoryDescriptor stream(openDirectory(directory));
@@ -83,7 +117,6 @@ NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) no
     if (name.size() > maxEntryName) {
         return {0, 0};
     }
-    const std::string_view wanted(name.data(), name.size());
     alignas(struct dirent64) std::array<char, entryBufferSize> buffer;
     std::array<char, maxEntryName> firstMatch{};
     std::size_t count = 0;
@@ -98,6 +131,7 @@ NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) no
         if (length == 0) {
             break;
         }
+        const std::string_view wanted(name.data(), name.size());
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(length);) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
             offset += entry->d_reclen;
@@ -116,6 +150,149 @@ NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) no
         std::copy_n(firstMatch.begin(), name.size(), name.begin());
     }
     return {count, 0};
+}
+
+/// Ends the text of path at byte end for as long as it lives, so that the leading bytes can be
+/// given to the system as a path of their own without a copy.
+class PathPrefix {
+public:
+    PathPrefix(std::span<char> path, std::size_t end) noexcept
+        : path(path), end(end), saved(path.data()[end]) {
+        path.data()[end] = '\0';
+    }
+    PathPrefix(const PathPrefix&) = delete;
+    PathPrefix& operator=(const PathPrefix&) = delete;
+    ~PathPrefix() { path.data()[end] = saved; }
+    const char* get() const noexcept { return path.data(); }
+
+private:
+    std::span<char> path;
+    std::size_t end;
+    char saved;
+};
+
+/// The directory that the bytes before nameStart name, the root for the first name.
+NameMatches findNameIn(std::span<char> path, std::size_t nameStart, std::size_t nameEnd) noexcept {
+    const std::span<char> name = path.subspan(nameStart, nameEnd - nameStart);
+    if (nameStart == 1) {
+        return findNameIgnoringCase("/", name);
+    }
+    const PathPrefix directory(path, nameStart - 1);
+    return findNameIgnoringCase(directory.get(), name);
+}
+
+/// Looks up, from the first name after knownLength on, each name of the directory that the
+/// first directoryLength bytes of path name, replacing a name by the one entry that differs
+/// from it only in case when there is none spelled exactly so. PathNotFound unless every name is
+/// a directory.
+Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
+                          std::size_t knownLength) noexcept {
+    if (knownLength + 1 >= directoryLength) {
+        // Nothing after the working directory, so the working directory itself has gone.
+        return Failure::PathNotFound;
+    }
+    std::size_t nameStart = knownLength + 1;
+    for (;;) {
+        const std::string_view directory(path.data(), directoryLength);
+        const std::size_t nameEnd = std::min(directory.find('/', nameStart), directoryLength);
+        int status = directoryStatus(PathPrefix(path, nameEnd).get());
+        if (status == ENOENT) {
+            // Only when no entry has exactly this name, not even a dangling link, may one that
+            // differs in case stand for it.
+            const int exactEntry = entryStatus(PathPrefix(path, nameEnd).get());
+            if (exactEntry != 0 && exactEntry != ENOENT) {
+                return lookupFailure(exactEntry);
+            }
+            if (exactEntry == ENOENT) {
+                const NameMatches matches = findNameIn(path, nameStart, nameEnd);
+                if (matches.errorCode != 0) {
+                    return lookupFailure(matches.errorCode);
+                }
+                if (matches.count > 1) {
+                    return Failure::AmbiguousName;
+                }
+                if (matches.count == 0) {
+                    return Failure::PathNotFound;
+                }
+                status = directoryStatus(PathPrefix(path, nameEnd).get());
+            }
+        }
+        if (status != 0) {
+            return lookupFailure(status);
+        }
+        if (nameEnd == directoryLength) {
+            return Failure::None;
+        }
+        nameStart = nameEnd + 1;
+    }
+}
+
+} // namespace
+
+HostPathForm hostPathForm() noexcept {
+    // "C:" before the host path, and '\' for each '/'.
+    return {'/', 2, false};
+}
+
+char currentDrive() noexcept {
+    return 'C';
+}
+
+Failure checkDrive(char drive) noexcept {
+    return drive == 'C' || drive == 'c' ? Failure::None : Failure::NoDrive;
+}
+
+HostDirectory driveRoot(char drive) noexcept {
+    HostDirectory root;
+    root.length = 0;
+    root.rootLength = 0;
+    root.failure = checkDrive(drive);
+    return root;
+}
+
+HostDirectory driveCurrentDirectory(char drive) noexcept {
+    HostDirectory current;
+    current.length = 0;
+    current.rootLength = 0;
+    current.failure = checkDrive(drive);
+    if (current.failure != Failure::None) {
+        return current;
+    }
+    // A working directory that was removed fails: the drive has no current directory.
+    if (::getcwd(current.bytes.data(), current.bytes.size()) == nullptr) {
+        current.failure = Failure::NoDrive;
+        return current;
+    }
+    std::string_view path(current.bytes.data());
+    while (!path.empty() && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    current.length = path.size();
+    return current;
+}
+
+FileLookup lookUpFile(std::span<char> hostPath, std::size_t knownLength) noexcept {
+    const std::string_view path(hostPath.data(), hostPath.size());
+    const std::size_t lastSeparator = path.rfind('/');
+    // The file itself is always found by reading its directory, so that a host's spelling of it
+    // is found, and a second spelling beside it is refused rather than one of the two guessed.
+    // The directory is read by its names as typed first: when they all exist, which is the
+    // common case, no directory on the way is looked at.
+    NameMatches matches = findNameIn(hostPath, lastSeparator + 1, path.size());
+    if (isGone(matches.errorCode) && lastSeparator > 0) {
+        const Failure directories = findEachDirectory(hostPath, lastSeparator, knownLength);
+        if (directories != Failure::None) {
+            return {false, directories};
+        }
+        matches = findNameIn(hostPath, lastSeparator + 1, path.size());
+    }
+    if (matches.errorCode != 0) {
+        return {false, lookupFailure(matches.errorCode)};
+    }
+    if (matches.count > 1) {
+        return {false, Failure::AmbiguousName};
+    }
+    return {matches.count == 1, Failure::None};
 }
 
 } // namespace tarnwick::platform

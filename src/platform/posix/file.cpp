@@ -1,4 +1,5 @@
-// Files by descriptor on POSIX: each call retried on EINTR where a retry is safe.
+// Files by descriptor on POSIX: each call retried on EINTR where a retry is safe, and each
+// errno value judged as a failure kind by the call that met it.
 #include "platform/file.hpp"
 
 #include <cerrno>
@@ -15,6 +16,132 @@ namespace {
 // No open waits (a FIFO, a lease), none makes a terminal ours, none leaks into a child.
 constexpr int commonOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+// Opening the file, or asking for its status on the way to the open.
+Failure openFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case ENOENT:
+        return Failure::NotFound;
+    case ENOTDIR:
+        return Failure::PathNotFound;
+    case EROFS:
+        return Failure::WriteProtected;
+    case ETXTBSY: // a file being executed
+    case EAGAIN:  // a lease held by another process: the open would have to wait for it
+        return Failure::SharingViolation;
+    case EMFILE:
+    case ENFILE:
+        return Failure::TooManyOpenFiles;
+    case ENOMEM:
+        return Failure::OutOfMemory;
+    case EIO: // the disk failed
+        return Failure::DeviceError;
+    case EACCES:
+    case EPERM:
+        return Failure::AccessRefused;
+    default:
+        // ELOOP, ENAMETOOLONG and the rest.
+        return Failure::Other;
+    }
+}
+
+// Creating a missing file.
+Failure createFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case EEXIST:
+        return Failure::Exists;
+    case ENOSPC: // no room for another entry or inode
+    case EDQUOT:
+        return Failure::DiskFull;
+    case EMFILE:
+    case ENFILE:
+        return Failure::TooManyOpenFiles;
+    case EROFS:
+        return Failure::WriteProtected;
+    case EIO:
+        return Failure::DeviceError;
+    case ENOENT: // the directory vanished after it was found
+    case ENOTDIR:
+        return Failure::PathNotFound;
+    case ENOMEM:
+        return Failure::OutOfMemory;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Reading: EACCES and EAGAIN are a mandatory lock of another process here, not permissions.
+Failure readFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case EAGAIN:
+    case EACCES:
+        return Failure::SharingViolation;
+    case EIO:
+        return Failure::DeviceError;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Writing: as the read, and a file-size limit (SIGXFSZ ignored) is a full disk.
+Failure writeFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::DiskFull;
+    case EAGAIN:
+    case EACCES:
+        return Failure::SharingViolation;
+    case EROFS:
+        return Failure::WriteProtected;
+    case EIO:
+        return Failure::DeviceError;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Syncing: the write reaching the disk, so it fails as the write does, except that no other
+// process's lock can refuse it.
+Failure syncFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+        return Failure::DiskFull;
+    case EIO:
+        return Failure::DeviceError;
+    case EROFS:
+        return Failure::WriteProtected;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Asking for other processes' locks. A file system that cannot answer (an NFS mount without its
+// lock manager, some FUSE file systems) keeps no locks that another program could hold there.
+Failure lockQueryFailure(int errorCode) noexcept {
+    switch (errorCode) {
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+        return Failure::KeepsNoLocks;
+    case EIO:
+        return Failure::DeviceError;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Closing: judged as the create's, whose close ends the creation (on a network file system the
+// close may be what finds the disk full); a close after a read or write counts as one failure.
+Failure closeFailure(int errorCode) noexcept {
+    return createFailure(errorCode);
+}
+
+int descriptorOf(std::intptr_t handle) noexcept {
+    return static_cast<int>(handle);
+}
+
 FileStatus toFileStatus(const struct stat& info) noexcept {
     FileStatus status;
     if (S_ISREG(info.st_mode)) {
@@ -30,18 +157,18 @@ FileStatus toFileStatus(const struct stat& info) noexcept {
 
 FileStatus toFailedStatus(int errorCode) noexcept {
     FileStatus status;
-    status.errorCode = errorCode;
+    status.failure = openFailure(errorCode);
     return status;
 }
 
 } // namespace
 
-File::File(File&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
+File::File(File&& other) noexcept : handle(std::exchange(other.handle, closedHandle)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
-        descriptor = std::exchange(other.descriptor, -1);
+        handle = std::exchange(other.handle, closedHandle);
     }
     return *this;
 }
@@ -54,12 +181,12 @@ File::~File() {
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
     for (;;) {
         const ssize_t count =
-            ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+            ::pread(descriptorOf(handle), buffer.data(), buffer.size(), static_cast<off_t>(offset));
         if (count >= 0) {
-            return {static_cast<std::size_t>(count), 0};
+            return {static_cast<std::size_t>(count), Failure::None};
         }
         if (errno != EINTR) {
-            return {0, errno};
+            return {0, readFailure(errno)};
         }
     }
 }
@@ -67,28 +194,28 @@ IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noex
 IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept {
     for (;;) {
         const ssize_t count =
-            ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            ::pwrite(descriptorOf(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (count >= 0) {
-            return {static_cast<std::size_t>(count), 0};
+            return {static_cast<std::size_t>(count), Failure::None};
         }
         if (errno != EINTR) {
-            return {0, errno};
+            return {0, writeFailure(errno)};
         }
     }
 }
 
-int File::syncData() noexcept {
-    while (::fdatasync(descriptor) != 0) {
+Failure File::syncData() noexcept {
+    while (::fdatasync(descriptorOf(handle)) != 0) {
         if (errno != EINTR) {
-            return errno;
+            return syncFailure(errno);
         }
     }
-    return 0;
+    return Failure::None;
 }
 
 FileStatus File::status() const noexcept {
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0) {
+    if (::fstat(descriptorOf(handle), &info) != 0) {
         return toFailedStatus(errno);
     }
     return toFileStatus(info);
@@ -102,25 +229,25 @@ LockResult File::findConflictingLock(LockKind kind, std::uint64_t start,
     lock.l_start = static_cast<off_t>(start);
     lock.l_len = static_cast<off_t>(length);
     lock.l_pid = 0; // must be 0 for open-file-description locks
-    while (::fcntl(descriptor, F_OFD_GETLK, &lock) != 0) {
+    while (::fcntl(descriptorOf(handle), F_OFD_GETLK, &lock) != 0) {
         if (errno != EINTR) {
-            return {false, errno};
+            return {false, lockQueryFailure(errno)};
         }
     }
-    return {lock.l_type != F_UNLCK, 0};
+    return {lock.l_type != F_UNLCK, Failure::None};
 }
 
-int File::close() noexcept {
-    if (descriptor < 0) {
-        return 0;
+Failure File::close() noexcept {
+    if (handle == closedHandle) {
+        return Failure::None;
     }
-    const int closing = std::exchange(descriptor, -1);
+    const int closing = descriptorOf(std::exchange(handle, closedHandle));
     // Linux releases the descriptor even when close reports EINTR; a retry could close a
     // descriptor that another open has been given meanwhile.
     if (::close(closing) != 0 && errno != EINTR) {
-        return errno;
+        return closeFailure(errno);
     }
-    return 0;
+    return Failure::None;
 }
 
 OpenResult openFile(const char* path, Access access) noexcept {
@@ -128,15 +255,15 @@ OpenResult openFile(const char* path, Access access) noexcept {
     for (;;) {
         const int descriptor = ::open(path, accessFlag | commonOpenFlags);
         if (descriptor >= 0) {
-            return {File(descriptor), 0};
+            return {File(descriptor), Failure::None};
         }
         if (errno != EINTR) {
-            return {File(), errno};
+            return {File(), openFailure(errno)};
         }
     }
 }
 
-int createFile(const char* path) noexcept {
+Failure createFile(const char* path) noexcept {
     for (;;) {
         const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | commonOpenFlags, 0666);
         if (descriptor >= 0) {
@@ -145,16 +272,16 @@ int createFile(const char* path) noexcept {
             // to the program itself; the mode is read back rather than the umask changed.
             struct stat info {};
             if (::fstat(descriptor, &info) != 0) {
-                return errno;
+                return createFailure(errno);
             }
             if ((info.st_mode & S_IWUSR) == 0 &&
                 ::fchmod(descriptor, (info.st_mode & 07777) | S_IWUSR) != 0) {
-                return errno;
+                return createFailure(errno);
             }
             return created.close();
         }
         if (errno != EINTR) {
-            return errno;
+            return createFailure(errno);
         }
     }
 }

@@ -1,0 +1,179 @@
+// Files by handle on Windows: shared opens with CreateFileW, reads and writes at an offset
+// through an OVERLAPPED on the synchronous handle, FlushFileBuffers before the close.
+#include "platform/file.hpp"
+
+#include <utility>
+
+#include <windows.h>
+
+#include "platform/windows/win32.hpp"
+
+namespace tarnwick::platform {
+
+namespace {
+
+using windows::failureOf;
+using windows::toWidePath;
+
+HANDLE handleOf(std::intptr_t handle) noexcept {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::intptr_t handleValue(HANDLE handle) noexcept {
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+OVERLAPPED atOffset(std::uint64_t offset) noexcept {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32U);
+    return position;
+}
+
+/// A read-only file shows no write permission bit, as a file without one does on Linux.
+FileStatus toFileStatus(DWORD attributes) noexcept {
+    FileStatus status;
+    status.kind =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
+    status.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444U : 0666U;
+    return status;
+}
+
+FileStatus toFailedStatus(Failure failure) noexcept {
+    FileStatus status;
+    status.failure = failure;
+    return status;
+}
+
+// Every file of the program is shared for reading and writing: the host and its other
+// programs keep it open.
+constexpr DWORD sharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+} // namespace
+
+File::File(File&& other) noexcept : handle(std::exchange(other.handle, closedHandle)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle = std::exchange(other.handle, closedHandle);
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
+    OVERLAPPED position = atOffset(offset);
+    DWORD count = 0;
+    if (::ReadFile(handleOf(handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
+                   &position) == 0) {
+        const DWORD error = ::GetLastError();
+        // At or past the end of the file a read at an offset fails instead of reading nothing.
+        if (error == ERROR_HANDLE_EOF) {
+            return {0, Failure::None};
+        }
+        return {0, failureOf(error)};
+    }
+    return {count, Failure::None};
+}
+
+IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept {
+    OVERLAPPED position = atOffset(offset);
+    DWORD count = 0;
+    if (::WriteFile(handleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count,
+                    &position) == 0) {
+        return {0, failureOf(::GetLastError())};
+    }
+    return {count, Failure::None};
+}
+
+Failure File::syncData() noexcept {
+    if (::FlushFileBuffers(handleOf(handle)) == 0) {
+        const Failure failure = failureOf(::GetLastError());
+        // No other process's lock can refuse the flush of what was written.
+        return failure == Failure::SharingViolation ? Failure::Other : failure;
+    }
+    return Failure::None;
+}
+
+// Only a disk file is used: a console, a pipe or a device (NUL, COM1) is "Other".
+FileStatus File::status() const noexcept {
+    if (::GetFileType(handleOf(handle)) != FILE_TYPE_DISK) {
+        FileStatus other;
+        other.kind = FileKind::Other;
+        return other;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(handleOf(handle), &information) == 0) {
+        return toFailedStatus(failureOf(::GetLastError()));
+    }
+    return toFileStatus(information.dwFileAttributes);
+}
+
+// Windows' locks are mandatory: a locked byte fails the read or write itself with
+// ERROR_LOCK_VIOLATION, so there is nothing to ask before.
+LockResult File::findConflictingLock(LockKind /*kind*/, std::uint64_t /*start*/,
+                                     std::uint64_t /*length*/) const noexcept {
+    return {false, Failure::None};
+}
+
+Failure File::close() noexcept {
+    if (handle == closedHandle) {
+        return Failure::None;
+    }
+    if (::CloseHandle(handleOf(std::exchange(handle, closedHandle))) == 0) {
+        return failureOf(::GetLastError());
+    }
+    return Failure::None;
+}
+
+OpenResult openFile(const char* path, Access access) noexcept {
+    const windows::WidePath wide = toWidePath(path);
+    if (!wide.valid) {
+        return {File(), Failure::Other};
+    }
+    const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_WRITE;
+    const HANDLE opened = ::CreateFileW(wide.text.data(), desired, sharedAccess, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return {File(), failureOf(::GetLastError())};
+    }
+    return {File(handleValue(opened)), Failure::None};
+}
+
+Failure createFile(const char* path) noexcept {
+    const windows::WidePath wide = toWidePath(path);
+    if (!wide.valid) {
+        return Failure::Other;
+    }
+    // Never read-only: the program must be able to write what it created.
+    const HANDLE created = ::CreateFileW(wide.text.data(), GENERIC_WRITE, sharedAccess, nullptr,
+                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        return failureOf(::GetLastError());
+    }
+    File file(handleValue(created));
+    return file.close();
+}
+
+FileStatus fileStatus(const char* path) noexcept {
+    const windows::WidePath wide = toWidePath(path);
+    if (!wide.valid) {
+        return toFailedStatus(Failure::Other);
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.text.data());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return toFailedStatus(failureOf(::GetLastError()));
+    }
+    return toFileStatus(attributes);
+}
+
+// No entry is followed on Windows before the open, so the entry's status is the file's.
+FileStatus linkStatus(const char* path) noexcept {
+    return fileStatus(path);
+}
+
+} // namespace tarnwick::platform

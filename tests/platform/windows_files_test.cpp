@@ -1,0 +1,263 @@
+// The Windows platform on real files in a fresh temporary directory: the lookup of a resolved
+// path, drives and current directories, shared opens, creation, reads and writes at offset 0.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/directory.hpp"
+#include "platform/file.hpp"
+
+namespace tarnwick::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whether the tests run under wine, which cannot show everything Windows does.
+bool runsUnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+class WindowsFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::array<wchar_t, MAX_PATH + 1> temp{};
+        ASSERT_NE(::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()), 0U);
+        const std::wstring name = L"tarnwick-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(::GetTickCount64());
+        root = fs::path(temp.data()) / name;
+        fs::create_directories(root);
+        previous = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::add,
+                        ignored);
+        fs::remove_all(root, ignored);
+    }
+    /// The host path (code page 437, here ASCII) of a name below the test directory.
+    std::string hostPath(const std::string& relative = "") const {
+        std::string path = root.string();
+        if (!relative.empty()) {
+            path += "\\" + relative;
+        }
+        return path;
+    }
+    void writeFile(const std::string& relative, const std::string& bytes) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+    }
+    std::string readFile(const std::string& relative) const {
+        std::ifstream in(root / relative, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    /// The lookup of a path below the test directory.
+    FileLookup lookUp(const std::string& relative) const {
+        std::string path = hostPath(relative);
+        return lookUpFile(std::span(path.data(), path.size()), 0);
+    }
+    fs::path root;
+    fs::path previous;
+};
+
+TEST_F(WindowsFilesTest, LookupFindsTheFileOrItsMissingDirectory) {
+    writeFile("NODE1\\NWORK\\DOORS.TMP", "x");
+    fs::create_directories(root / "EMPTY" / "NWORK");
+    writeFile("FILE.TXT", "not a directory");
+    struct LookupCase {
+        const char* path;
+        bool exists;
+        Failure failure;
+    };
+    const LookupCase cases[] = {
+        {"NODE1\\NWORK\\DOORS.TMP", true, Failure::None},
+        {"node1\\nwork\\doors.tmp", true, Failure::None}, // the file system ignores case
+        {"EMPTY\\NWORK\\DOORS.TMP", false, Failure::None},
+        {"MISSING\\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
+        {"NODE1\\MISSING\\DOORS.TMP", false, Failure::PathNotFound},
+        {"FILE.TXT\\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
+        // Taken as they are: Windows would drop a blank or a dot at the end and find the file.
+        {"NODE1 \\NWORK\\DOORS.TMP", false, Failure::PathNotFound},
+        {"NODE1\\NWORK\\DOORS.TMP ", false, Failure::None},
+        {"NODE1\\NWORK\\DOORS.TMP.", false, Failure::None},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FileLookup found = lookUp(c.path);
+        EXPECT_EQ(found.exists, c.exists);
+        EXPECT_EQ(found.failure, c.failure);
+    }
+}
+
+TEST_F(WindowsFilesTest, DeviceNameAsADirectoryIsNoPathEvenWhenTheHostHasOne) {
+    for (const char* device : {"NUL", "con", "COM1.TXT", "LPT9", "Aux .Log", "CONOUT$"}) {
+        SCOPED_TRACE(device);
+        // Made through the literal form, which takes the name as it is.
+        const std::wstring literal = L"\\\\?\\" + (root / device).wstring();
+        ::CreateDirectoryW(literal.c_str(), nullptr);
+        const FileLookup found = lookUp(std::string(device) + "\\DOORS.TMP");
+        EXPECT_FALSE(found.exists);
+        EXPECT_EQ(found.failure, Failure::PathNotFound);
+        ::RemoveDirectoryW(literal.c_str());
+    }
+    // A name that only begins like a device is a name.
+    fs::create_directories(root / "COM10");
+    fs::create_directories(root / "NULL");
+    EXPECT_EQ(lookUp("COM10\\DOORS.TMP").failure, Failure::None);
+    EXPECT_EQ(lookUp("NULL\\DOORS.TMP").failure, Failure::None);
+}
+
+TEST_F(WindowsFilesTest, EachDriveHasItsOwnCurrentDirectory) {
+    fs::current_path(root);
+    const std::string here = hostPath();
+    const char drive = here[0];
+    EXPECT_EQ(currentDrive(), drive);
+    EXPECT_EQ(checkDrive(drive), Failure::None);
+    const HostDirectory current = driveCurrentDirectory(static_cast<char>(drive | 0x20));
+    EXPECT_EQ(current.failure, Failure::None);
+    EXPECT_EQ(current.path(), here);
+    EXPECT_EQ(current.rootLength, 2U);
+    const HostDirectory rootOfDrive = driveRoot(drive);
+    EXPECT_EQ(rootOfDrive.path(), std::string(1, drive) + ":");
+
+    // A letter with no drive behind it.
+    const DWORD drives = ::GetLogicalDrives();
+    char unused = 0;
+    for (char letter = 'Y'; letter >= 'D'; --letter) {
+        if ((drives & (1U << static_cast<unsigned>(letter - 'A'))) == 0) {
+            unused = letter;
+            break;
+        }
+    }
+    ASSERT_NE(unused, 0) << "every drive letter is in use";
+    EXPECT_EQ(checkDrive(unused), Failure::NoDrive);
+    EXPECT_EQ(driveRoot(unused).failure, Failure::NoDrive);
+    EXPECT_EQ(driveCurrentDirectory(unused).failure, Failure::NoDrive);
+}
+
+TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
+    std::string bytes(300, 'a');
+    writeFile("DOORS.TMP", bytes);
+    const std::string path = hostPath("DOORS.TMP");
+    {
+        OpenResult opened = openFile(path.c_str(), Access::ReadOnly);
+        ASSERT_EQ(opened.failure, Failure::None);
+        EXPECT_EQ(opened.file.status().kind, FileKind::Regular);
+        std::array<std::uint8_t, 256> record{};
+        const IoResult read = opened.file.readAt(record, 0);
+        EXPECT_EQ(read.failure, Failure::None);
+        EXPECT_EQ(read.count, 256U);
+        EXPECT_EQ(opened.file.close(), Failure::None);
+    }
+    {
+        OpenResult opened = openFile(path.c_str(), Access::WriteOnly);
+        ASSERT_EQ(opened.failure, Failure::None);
+        const std::array<std::uint8_t, 256> record{};
+        const IoResult written = opened.file.writeAt(record, 0);
+        EXPECT_EQ(written.failure, Failure::None);
+        EXPECT_EQ(written.count, 256U);
+        EXPECT_EQ(opened.file.syncData(), Failure::None);
+    }
+    bytes.replace(0, 256, std::string(256, '\0'));
+    EXPECT_EQ(readFile("DOORS.TMP"), bytes); // never truncated
+
+    // A short file reads short, and a read at its end reads nothing.
+    writeFile("SHORT.TMP", "xyz");
+    const std::string shortPath = hostPath("SHORT.TMP");
+    OpenResult opened = openFile(shortPath.c_str(), Access::ReadOnly);
+    ASSERT_EQ(opened.failure, Failure::None);
+    std::array<std::uint8_t, 256> record{};
+    EXPECT_EQ(opened.file.readAt(record, 0).count, 3U);
+    const IoResult atEnd = opened.file.readAt(record, 3);
+    EXPECT_EQ(atEnd.count, 0U);
+    EXPECT_EQ(atEnd.failure, Failure::None);
+}
+
+TEST_F(WindowsFilesTest, MissingFileIsCreatedOnceEmptyAndWritable) {
+    const std::string path = hostPath("DOORS.TMP");
+    EXPECT_EQ(openFile(path.c_str(), Access::ReadOnly).failure, Failure::NotFound);
+    EXPECT_EQ(fileStatus(path.c_str()).failure, Failure::NotFound);
+    EXPECT_EQ(createFile(path.c_str()), Failure::None);
+    EXPECT_EQ(createFile(path.c_str()), Failure::Exists);
+    const FileStatus created = fileStatus(path.c_str());
+    EXPECT_EQ(created.kind, FileKind::Regular);
+    EXPECT_NE(created.permissions & 0222U, 0U);
+    EXPECT_EQ(fs::file_size(root / "DOORS.TMP"), 0U);
+    const std::string inMissing = hostPath("MISSING\\DOORS.TMP");
+    EXPECT_EQ(createFile(inMissing.c_str()), Failure::PathNotFound);
+    EXPECT_EQ(openFile(inMissing.c_str(), Access::ReadOnly).failure, Failure::PathNotFound);
+}
+
+TEST_F(WindowsFilesTest, OnlyAWritableDiskFileIsOpenedAsTheRecord) {
+    fs::create_directories(root / "DIR.TMP");
+    const std::string directory = hostPath("DIR.TMP");
+    EXPECT_EQ(fileStatus(directory.c_str()).kind, FileKind::Directory);
+    EXPECT_EQ(openFile(directory.c_str(), Access::ReadOnly).failure, Failure::AccessRefused);
+
+    OpenResult device = openFile("NUL", Access::ReadOnly);
+    ASSERT_EQ(device.failure, Failure::None);
+    EXPECT_EQ(device.file.status().kind, FileKind::Other);
+
+    writeFile("RO\\DOORS.TMP", "x");
+    fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::remove);
+    const std::string readOnly = hostPath("RO\\DOORS.TMP");
+    EXPECT_EQ(fileStatus(readOnly.c_str()).permissions & 0222U, 0U);
+    const OpenResult written = openFile(readOnly.c_str(), Access::WriteOnly);
+    if (runsUnderWine() && written.failure == Failure::None) {
+        GTEST_SKIP() << "wine lets root write a read-only file";
+    }
+    EXPECT_EQ(written.failure, Failure::AccessRefused);
+}
+
+TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
+    writeFile("DOORS.TMP", std::string(256, 'a'));
+    const std::wstring wide = (root / "DOORS.TMP").wstring();
+    const HANDLE held =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string path = hostPath("DOORS.TMP");
+    EXPECT_EQ(openFile(path.c_str(), Access::ReadOnly).failure, Failure::SharingViolation);
+    EXPECT_EQ(openFile(path.c_str(), Access::WriteOnly).failure, Failure::SharingViolation);
+    ::CloseHandle(held);
+
+    // A host that keeps the file open for reading and writing, sharing both, is no obstacle.
+    const HANDLE shared =
+        ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openFile(path.c_str(), Access::WriteOnly).failure, Failure::None);
+    ::CloseHandle(shared);
+}
+
+TEST_F(WindowsFilesTest, LockedBytesRefuseTheReadAndTheWrite) {
+    if (runsUnderWine()) {
+        GTEST_SKIP() << "wine's byte-range locks do not block ReadFile or WriteFile";
+    }
+    writeFile("DOORS.TMP", std::string(256, 'a'));
+    const std::wstring wide = (root / "DOORS.TMP").wstring();
+    const HANDLE holder =
+        ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_NE(::LockFile(holder, 0, 0, 256, 0), 0);
+    const std::string path = hostPath("DOORS.TMP");
+    OpenResult reader = openFile(path.c_str(), Access::ReadOnly);
+    ASSERT_EQ(reader.failure, Failure::None);
+    std::array<std::uint8_t, 256> record{};
+    EXPECT_EQ(reader.file.readAt(record, 0).failure, Failure::SharingViolation);
+    OpenResult writer = openFile(path.c_str(), Access::WriteOnly);
+    ASSERT_EQ(writer.failure, Failure::None);
+    EXPECT_EQ(writer.file.writeAt(record, 0).failure, Failure::SharingViolation);
+    ::UnlockFile(holder, 0, 0, 256, 0);
+    ::CloseHandle(holder);
+}
+
+} // namespace
+} // namespace tarnwick::platform

@@ -1,0 +1,380 @@
+// The console on a Windows console: console_driver.exe runs a script on a screen buffer of this
+// test's console, and every cell read back (glyph and attribute) and the cursor must equal the
+// screen model after the same script. Runs inside a terminal, where a console exists.
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "console/cell_renderer.hpp"
+#include "console/console.hpp"
+#include "console/cp437.hpp"
+#include "console_script.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+using Script = std::vector<std::vector<std::string>>;
+
+constexpr WORD foundAttribute = 0x07; // what the test's fresh buffer holds: grey blanks
+constexpr DWORD driverTimeoutMilliseconds = 20000;
+constexpr DWORD keyWaitCheckMilliseconds = 700;
+
+const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
+
+const Script usageScript = {
+    {"clear"},
+    {"line", ""},
+    {"color", "14", "0"},
+    {"line", "Tarnwick Version 1.0 by Brisleth"},
+    {"border", "15", "0", "0"},
+    {"line", "Brisleth's Tarnwick"},
+    {"line", notice},
+    {"line", ""},
+    {"border", "10", "0", "0"},
+    {"text", "Usage: "},
+    {"border", "14", "0", "0"},
+    {"line", "TARNWICK path  menu"},
+    {"line", ""},
+    {"border", "9", "0", "0"},
+    {"line", "Where path is the path to your node's main directory."},
+    {"line", "And menu is the menu to wish to jump to."},
+};
+
+const Script jumpScript = {
+    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
+    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
+    {"line", notice},     {"text", "Jumping from "},
+    {"color", "14", "0"}, {"text", "Main Menu"},
+    {"color", "15", "0"}, {"text", " to "},
+    {"color", "14", "0"}, {"text", "Files Menu"},
+    {"line", "."},
+};
+
+// Blinking and bright colours, backgrounds 8-15, glyphs of control and high bytes, a text
+// wrapped at the last column and one that starts a fresh line.
+const Script coloursScript = {
+    {"clear"},
+    {"color", "30", "9"},
+    {"line", "blinking yellow on bright blue"},
+    {"color", "4", "6"},
+    {"text", std::string("\x01\x02\x03\x04\x05\x06\x0e\x0f\x10\x7f\xb0\xb1\xb2\xdb\xe1\xfe")},
+    {"color", "12", "15"},
+    {"line", std::string(100, 'x')},
+};
+
+// A cleared screen in colour, then more lines than the text area holds: lines 1 to N-1 move up,
+// each new one blank in the colours in force, and line N keeps the clear's colours.
+const Script scrollScript = {
+    {"color", "15", "1"},     {"clear"},        {"color", "10", "4"},
+    {"lines", "30", "line "}, {"text", "last"},
+};
+
+// The failure report and its prompt placed by the model, then the key wait.
+const Script reportScript = {
+    {"color", "14", "0"},
+    {"lines", "23", "banner "},
+    {"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"},
+    {"report", "\r\nHit any key to return to system"},
+    {"key"},
+    {"report", "\r\n"},
+};
+
+std::vector<std::string> scriptWords(const Script& script) {
+    std::vector<std::string> words;
+    for (const auto& step : script) {
+        words.insert(words.end(), step.begin(), step.end());
+    }
+    return words;
+}
+
+// Quoted as the C runtime splits a command line: backslashes double only before a quote.
+std::wstring quotedArgument(const std::string& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const char byte : argument) {
+        if (byte == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(byte == '"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    }
+    quoted.append(2 * backslashes, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+// The driver's path as the build wrote it; a path of the build machine's root is wine's Z:.
+std::wstring driverPath() {
+    std::string path = CONSOLE_DRIVER;
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    std::wstring converted;
+    for (const char byte : path) {
+        converted += byte == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    }
+    return converted;
+}
+
+// A screen buffer of the test's console of lines x columns, its window the whole buffer, blank
+// in grey with the cursor at the top left, inheritable by the driver.
+class ScreenBuffer {
+public:
+    ScreenBuffer(int lines, int columns) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        handle = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                           CONSOLE_TEXTMODE_BUFFER, nullptr);
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1),
+                                static_cast<SHORT>(lines - 1)};
+        const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(lines)};
+        // The window must fit the buffer at every step: shrink it first, then size the buffer.
+        const SMALL_RECT corner{0, 0, 0, 0};
+        SetConsoleWindowInfo(handle, TRUE, &corner);
+        SetConsoleScreenBufferSize(handle, size);
+        SetConsoleWindowInfo(handle, TRUE, &window);
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(handle, L' ', static_cast<DWORD>(lines * columns), {0, 0},
+                                    &written);
+        FillConsoleOutputAttribute(handle, foundAttribute, static_cast<DWORD>(lines * columns),
+                                   {0, 0}, &written);
+        SetConsoleCursorPosition(handle, {0, 0});
+    }
+    ScreenBuffer(const ScreenBuffer&) = delete;
+    ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+    ~ScreenBuffer() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    HANDLE get() const { return handle; }
+
+private:
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// The driver started on the buffer and the console's input, as a door is started by its host.
+class Driver {
+public:
+    Driver(const ScreenBuffer& buffer, HANDLE input, const Script& script) {
+        std::wstring commandLine = quotedArgument("console_driver");
+        for (const std::string& word : scriptWords(script)) {
+            commandLine += L' ';
+            commandLine += quotedArgument(word);
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = buffer.get();
+        startup.hStdError = buffer.get();
+        const std::wstring program = driverPath();
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, nullptr, &startup, &process) != 0;
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+    ~Driver() {
+        if (started) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process.hProcess, 1);
+            }
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    bool isStarted() const { return started; }
+    bool endsWithin(DWORD milliseconds) const {
+        return WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0;
+    }
+    DWORD exitStatus() const {
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        return status;
+    }
+
+private:
+    PROCESS_INFORMATION process{};
+    bool started = false;
+};
+
+// The console's input, opened for the driver to inherit and for the test to type into.
+class ConsoleInput {
+public:
+    ConsoleInput() {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        handle =
+            CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
+    }
+    ConsoleInput(const ConsoleInput&) = delete;
+    ConsoleInput& operator=(const ConsoleInput&) = delete;
+    ~ConsoleInput() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    HANDLE get() const { return handle; }
+
+    /// One key event, as the keyboard delivers it.
+    void type(WORD virtualKey, wchar_t character, bool down) const {
+        INPUT_RECORD record{};
+        record.EventType = KEY_EVENT;
+        record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+        record.Event.KeyEvent.wRepeatCount = 1;
+        record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+        record.Event.KeyEvent.uChar.UnicodeChar = character;
+        DWORD written = 0;
+        WriteConsoleInputW(handle, &record, 1, &written);
+    }
+
+private:
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// The model after the same script on a screen of that size, the cursor at the top left.
+struct Model {
+    console::ConsoleState state;
+    std::string bytes; // the escape renderer's output, not compared
+};
+
+void runModel(Model& model, int lines, int columns, const Script& script) {
+    console::ConsoleStart start;
+    start.outputRedirected = false;
+    start.inputRedirected = false;
+    start.utf8 = true;
+    start.width = columns;
+    start.height = lines;
+    start.cursorKnown = true;
+    start.cursor = {1, 1};
+    model.state.capturedOutput = &model.bytes;
+    console::startConsoleWith(model.state, start);
+    const auto steps = parseScript(scriptWords(script));
+    ASSERT_TRUE(steps.has_value());
+    for (const ScriptStep& step : *steps) {
+        applyStep(model.state, step);
+    }
+}
+
+::testing::AssertionResult cellsMatchModel(HANDLE buffer, const console::Screen& screen) {
+    const int lines = screen.height();
+    const int columns = screen.width();
+    std::vector<CHAR_INFO> shown(static_cast<std::size_t>(lines * columns));
+    SMALL_RECT region{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(lines - 1)};
+    if (ReadConsoleOutputW(buffer, shown.data(),
+                           {static_cast<SHORT>(columns), static_cast<SHORT>(lines)}, {0, 0},
+                           &region) == 0) {
+        return ::testing::AssertionFailure() << "ReadConsoleOutputW failed: " << GetLastError();
+    }
+    int mismatches = 0;
+    auto failure = ::testing::AssertionFailure();
+    for (int line = 1; line <= lines; ++line) {
+        for (int column = 1; column <= columns; ++column) {
+            const console::Cell& cell = screen.cell(line, column);
+            const auto glyph = cell.asFound
+                                   ? static_cast<unsigned>(L' ')
+                                   : static_cast<unsigned>(console::glyphCodePoint(cell.byte));
+            const unsigned attribute =
+                cell.asFound ? foundAttribute : console::cellAttribute(cell.colours);
+            const CHAR_INFO& got =
+                shown[static_cast<std::size_t>((line - 1) * columns + (column - 1))];
+            const auto gotGlyph = static_cast<unsigned>(got.Char.UnicodeChar);
+            const unsigned gotAttribute = got.Attributes & 0xFFU;
+            if (gotGlyph != glyph || gotAttribute != attribute) {
+                if (++mismatches <= 8) {
+                    failure << "line " << line << " column " << column << ": glyph U+" << std::hex
+                            << gotGlyph << " attribute " << gotAttribute << ", model U+" << glyph
+                            << " attribute " << attribute << std::dec << "\n";
+                }
+            }
+        }
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(buffer, &info);
+    const console::CursorPosition cursor = screen.cursor();
+    const int modelColumn = std::min(cursor.column, columns);
+    if (info.dwCursorPosition.Y + 1 != cursor.line || info.dwCursorPosition.X + 1 != modelColumn) {
+        ++mismatches;
+        failure << "cursor at " << info.dwCursorPosition.Y + 1 << "," << info.dwCursorPosition.X + 1
+                << ", model " << cursor.line << "," << modelColumn << "\n";
+    }
+    if (mismatches > 0) {
+        return failure << mismatches << " differences";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool hasConsole() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+struct CellCase {
+    const char* name;
+    int lines;
+    int columns;
+    const Script* script;
+};
+
+const CellCase cellCases[] = {
+    {"UsageScreen", 25, 80, &usageScript},
+    {"Jump", 25, 80, &jumpScript},
+    {"JumpInANarrowWindow", 25, 40, &jumpScript},
+    {"ColoursAndGlyphs", 25, 80, &coloursScript},
+    {"TextAreaScrollsAndLineNStays", 12, 50, &scrollScript},
+};
+
+class ConsoleCellsTest : public ::testing::TestWithParam<CellCase> {
+protected:
+    void SetUp() override {
+        if (!hasConsole()) {
+            GTEST_SKIP() << "needs a console: run inside a terminal";
+        }
+    }
+};
+
+TEST_P(ConsoleCellsTest, CellsAndCursorEqualTheModel) {
+    const CellCase& cellCase = GetParam();
+    const ScreenBuffer buffer(cellCase.lines, cellCase.columns);
+    const ConsoleInput input;
+    const Driver driver(buffer, input.get(), *cellCase.script);
+    ASSERT_TRUE(driver.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    ASSERT_TRUE(driver.endsWithin(driverTimeoutMilliseconds));
+    EXPECT_EQ(0U, driver.exitStatus());
+    Model model;
+    runModel(model, cellCase.lines, cellCase.columns, *cellCase.script);
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ConsoleCellsTest, ::testing::ValuesIn(cellCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The report is placed by the model; the key wait ends on the test's key and on nothing else:
+// not on the time passing, not on Shift alone, not on an end of input from the terminal.
+TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
+    const ScreenBuffer buffer(25, 80);
+    const ConsoleInput input;
+    const Driver driver(buffer, input.get(), reportScript);
+    ASSERT_TRUE(driver.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
+    input.type(VK_SHIFT, 0, true);
+    input.type(VK_SHIFT, 0, false);
+    ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    input.type('K', L'k', true);
+    input.type('K', L'k', false);
+    ASSERT_TRUE(driver.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";
+    EXPECT_EQ(0U, driver.exitStatus());
+    Model model;
+    runModel(model, 25, 80, reportScript);
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+}
+
+} // namespace
+} // namespace tarnwick::testing
