@@ -3,11 +3,14 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <new>
 
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
+#include "console/cp437.hpp"
 #include "platform/console_cells.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
@@ -29,6 +32,23 @@ constexpr std::int64_t mostScreenCells = std::int64_t{1} << 22;
 
 void writeToStandardOutput(void* /*context*/, std::string_view bytes) noexcept {
     platform::writeStandardOutput(bytes);
+}
+
+// A cell console's text stream: its line ends and bell stay controls (the stream writes a CR or
+// LF byte only as a line end), every other byte goes out as its glyph.
+void writeToCellConsole(void* /*context*/, std::string_view bytes) noexcept {
+    constexpr char bell = 7;
+    std::array<char16_t, 512> glyphs{};
+    while (!bytes.empty()) {
+        const std::size_t count = std::min(bytes.size(), glyphs.size());
+        for (std::size_t at = 0; at < count; ++at) {
+            const auto byte = static_cast<std::uint8_t>(bytes[at]);
+            const bool control = bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == bell;
+            glyphs[at] = control ? char16_t{byte} : static_cast<char16_t>(glyphCodePoint(byte));
+        }
+        platform::writeConsoleText(std::span<const char16_t>(glyphs.data(), count));
+        bytes.remove_prefix(count);
+    }
 }
 
 void appendToCapture(void* context, std::string_view bytes) noexcept {
@@ -167,6 +187,14 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.discardsInputAtEnd = console.output == ConsoleOutput::Teletype && !start.cursorKnown &&
                                  !start.background;
     if (console.output == ConsoleOutput::PlainTerminal) {
+        // A cell console decodes bytes in its own output code page: its text goes out as glyphs.
+        if (start.cellConsole) {
+            console.stream.start(StreamStyle::CellGlyphs, false);
+            if (console.capturedOutput == nullptr) {
+                console.buffer.setSink(writeToCellConsole, nullptr);
+            }
+            return;
+        }
         console.stream.start(StreamStyle::Glyphs, start.utf8);
         return;
     }

@@ -58,7 +58,7 @@ void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept
             endLine(output);
             continue;
         }
-        if (streamStyle == StreamStyle::Glyphs) {
+        if (streamStyle != StreamStyle::Plain) {
             putGlyphByte(static_cast<std::uint8_t>(byte), output);
             ++streamColumn;
             continue;
@@ -78,6 +78,10 @@ void StreamOutput::endLine(OutputBuffer& output) noexcept {
 void StreamOutput::putGlyphByte(std::uint8_t byte, OutputBuffer& output) noexcept {
     if (byte == bell) {
         output.append(bell);
+        return;
+    }
+    if (streamStyle == StreamStyle::CellGlyphs) {
+        output.append(static_cast<char>(byte));
         return;
     }
     output.append(glyphBytes(byte, utf8Glyphs));

@@ -33,6 +33,7 @@ private:
 enum class StreamStyle : std::uint8_t {
     Plain,  ///< every byte as it is: a file, a pipe, a socket
     Glyphs, ///< a terminal without escape sequences: bytes it would act on shown as glyphs
+    CellGlyphs, ///< a cell console's text: every byte as it is, shown by its glyph when written
 };
 
 /// Standard output as a plain byte stream: CR LF line ends, the stream column, no colours.

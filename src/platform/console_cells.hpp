@@ -29,6 +29,11 @@ void scrollConsoleLines(int lastLine, std::uint8_t attribute) noexcept;
 /// Puts the console's cursor at line, column of the window (from 1). A failure is ignored.
 void setConsoleCursor(int line, int column) noexcept;
 
+/// Writes glyphs (UTF-16 code units) at the console's cursor as a stream of text: CR and LF
+/// move the cursor as on a teletype, BEL sounds, the console wraps and scrolls its own buffer.
+/// A failure is ignored.
+void writeConsoleText(std::span<const char16_t> text) noexcept;
+
 /// Sounds the console's bell.
 void ringConsoleBell() noexcept;
 

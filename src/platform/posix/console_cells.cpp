@@ -15,6 +15,8 @@ void scrollConsoleLines(int /*lastLine*/, std::uint8_t /*attribute*/) noexcept {
 
 void setConsoleCursor(int /*line*/, int /*column*/) noexcept {}
 
+void writeConsoleText(std::span<const char16_t> /*text*/) noexcept {}
+
 void ringConsoleBell() noexcept {}
 
 } // namespace tarnwick::platform

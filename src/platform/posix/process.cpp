@@ -1,10 +1,12 @@
-// Process-level waits.
+// Process-level settings and waits.
 #include "platform/process.hpp"
 
 #include <cerrno>
 #include <ctime>
 
 namespace tarnwick::platform {
+
+void startProcess() noexcept {}
 
 void pauseBeforeKeyWait() noexcept {
     timespec remaining{0, 50'000'000};

@@ -93,6 +93,23 @@ void setConsoleCursor(int line, int column) noexcept {
     SetConsoleCursorPosition(output, COORD{windowColumn(window, column), windowLine(window, line)});
 }
 
+// WriteConsoleW takes the glyphs as they are, whatever the console's output code page.
+void writeConsoleText(std::span<const char16_t> text) noexcept {
+    const HANDLE output = outputHandle();
+    while (!text.empty()) {
+        const std::size_t chunk = std::min<std::size_t>(text.size(), 0x4000);
+        std::array<WCHAR, 0x4000> units{};
+        std::copy_n(text.begin(), chunk, units.begin());
+        DWORD written = 0;
+        if (WriteConsoleW(output, units.data(), static_cast<DWORD>(chunk), &written, nullptr) ==
+                0 ||
+            written == 0) {
+            return;
+        }
+        text = text.subspan(std::min<std::size_t>(written, chunk));
+    }
+}
+
 // With processed output (the console's default) BEL sounds and writes no cell.
 void ringConsoleBell() noexcept {
     const HANDLE output = outputHandle();

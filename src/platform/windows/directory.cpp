@@ -16,13 +16,6 @@ namespace {
 using windows::failureOf;
 using windows::toWidePath;
 
-/// Set before the program's first call: a drive without its disk, or a failing one, answers
-/// with an error code instead of the system's retry box, which must never appear.
-struct ErrorModeAtStart {
-    ErrorModeAtStart() noexcept { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
-};
-const ErrorModeAtStart errorModeAtStart;
-
 bool isSeparator(char byte) noexcept {
     return byte == '\\' || byte == '/';
 }
@@ -56,11 +49,25 @@ bool isDeviceName(std::string_view name) noexcept {
     return false;
 }
 
-/// Whether a directory of the path (any name but the last) is a device name.
+/// The length of a network path's root, "\\SERVER\SHARE", or 0 for another path.
+std::size_t networkRootLength(std::string_view path) noexcept {
+    if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) {
+        return 0;
+    }
+    const std::size_t serverEnd = path.find_first_of("\\/", 2);
+    if (serverEnd == std::string_view::npos) {
+        return 0;
+    }
+    return std::min(path.find_first_of("\\/", serverEnd + 1), path.size());
+}
+
+/// Whether a directory of the path (any name but the last) is a device name. A network path's
+/// server and share are names on another machine, not devices here.
 bool hasDeviceDirectory(std::string_view path) noexcept {
     const std::size_t lastSeparator = path.find_last_of("\\/");
     std::string_view directories =
         path.substr(0, lastSeparator == std::string_view::npos ? 0 : lastSeparator);
+    directories.remove_prefix(std::min(networkRootLength(path), directories.size()));
     while (!directories.empty()) {
         const auto end = std::find_if(directories.begin(), directories.end(), isSeparator);
         const auto length = static_cast<std::size_t>(end - directories.begin());
@@ -99,23 +106,13 @@ char driveOf(std::string_view path) noexcept {
     return 0;
 }
 
-/// The length of a network path's root, "\\SERVER\SHARE", or 0 for another path.
-std::size_t networkRootLength(std::string_view path) noexcept {
-    if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) {
-        return 0;
-    }
-    const std::size_t serverEnd = path.find_first_of("\\/", 2);
-    if (serverEnd == std::string_view::npos) {
-        return 0;
-    }
-    return std::min(path.find_first_of("\\/", serverEnd + 1), path.size());
-}
-
 /// Fills directory with a full path (UTF-16) in code page 437, its separator at the end taken
 /// off unless it is the root's.
+/// Its wide form is kept as the known directory, for the system calls on the paths made from it.
 void storeDirectory(HostDirectory& directory, std::wstring_view wide) noexcept {
-    directory.length =
-        windows::toCodePage437(wide, directory.bytes.data(), directory.bytes.size() - 1);
+    const std::string_view bytes = windows::storeKnownDirectory(wide);
+    directory.length = std::min(bytes.size(), directory.bytes.size() - 1);
+    std::copy_n(bytes.begin(), directory.length, directory.bytes.begin());
     const std::string_view path(directory.bytes.data(), directory.length);
     directory.rootLength = driveOf(path) != 0 ? 2 : networkRootLength(path);
     while (directory.length > directory.rootLength &&
@@ -178,10 +175,8 @@ HostDirectory driveRoot(char drive) noexcept {
         return failedDirectory(failure);
     }
     HostDirectory root = failedDirectory(Failure::None);
-    root.bytes[0] = upperLetter(drive);
-    root.bytes[1] = ':';
-    root.length = 2;
-    root.rootLength = 2;
+    const std::array<wchar_t, 2> letterAndColon{static_cast<wchar_t>(upperLetter(drive)), L':'};
+    storeDirectory(root, std::wstring_view(letterAndColon.data(), letterAndColon.size()));
     return root;
 }
 
@@ -209,8 +204,12 @@ HostDirectory driveCurrentDirectory(char drive) noexcept {
     return current;
 }
 
-FileLookup lookUpFile(std::span<char> hostPath, std::size_t /*knownLength*/) noexcept {
+FileLookup lookUpFile(std::span<char> hostPath, std::size_t knownLength) noexcept {
     const std::string_view path(hostPath.data(), hostPath.size());
+    // The known bytes are the last directory given out; this path and the file calls on it
+    // send them to the system in that directory's own wide form.
+    windows::KnownDirectory& known = windows::knownDirectory();
+    known.knownLength = std::min({knownLength, known.length, path.size()});
     // Decided from the text before anything is opened: a device is no directory.
     if (hasDeviceDirectory(path)) {
         return {false, Failure::PathNotFound};

@@ -34,20 +34,75 @@ bool appendWide(WidePath& path, std::size_t& length, std::string_view bytes) noe
 
 } // namespace
 
+KnownDirectory& knownDirectory() noexcept {
+    static KnownDirectory directory{};
+    return directory;
+}
+
+std::string_view storeKnownDirectory(std::wstring_view wide) noexcept {
+    KnownDirectory& known = knownDirectory();
+    known.length = 0;
+    known.knownLength = 0;
+    known.wideEnd[0] = 0;
+    std::size_t used = 0;
+    // One character at a time, so that each byte knows where its character ends in the wide
+    // form; a surrogate pair is one character, one '?'.
+    while (used < wide.size() && used < known.wide.size() - 1 &&
+           known.length < known.bytes.size() - 1) {
+        const bool isPair = used + 1 < wide.size() && wide[used] >= 0xD800 &&
+                            wide[used] <= 0xDBFF && wide[used + 1] >= 0xDC00 &&
+                            wide[used + 1] <= 0xDFFF;
+        const std::size_t units = isPair ? 2 : 1;
+        if (used + units > known.wide.size() - 1) {
+            break;
+        }
+        char byte = '?';
+        if (!isPair) {
+            toCodePage437(wide.substr(used, 1), &byte, 1);
+        }
+        std::copy_n(wide.begin() + static_cast<std::ptrdiff_t>(used), units,
+                    known.wide.begin() + static_cast<std::ptrdiff_t>(used));
+        used += units;
+        known.bytes[known.length] = byte;
+        ++known.length;
+        known.wideEnd[known.length] = used;
+    }
+    known.wide[used] = L'\0';
+    return {known.bytes.data(), known.length};
+}
+
 WidePath toWidePath(std::string_view hostPath) noexcept {
     WidePath path{};
     std::size_t length = 0;
     bool converted = true;
+    const KnownDirectory& known = knownDirectory();
+    const std::string_view knownPart(known.bytes.data(), known.knownLength);
+    const bool startsKnown =
+        !knownPart.empty() && hostPath.substr(0, knownPart.size()) == knownPart;
     const bool isDrivePath = hostPath.size() >= 3 && hostPath[1] == ':' && isSeparator(hostPath[2]);
     const bool isNetworkPath =
         hostPath.size() >= 2 && isSeparator(hostPath[0]) && isSeparator(hostPath[1]);
+    std::size_t taken = 0; // bytes of hostPath already given their wide form
     if (isDrivePath) {
         converted = appendWide(path, length, "\\\\?\\");
     } else if (isNetworkPath) {
         converted = appendWide(path, length, "\\\\?\\UNC");
-        hostPath.remove_prefix(1);
+        taken = 1;
     }
-    path.valid = converted && appendWide(path, length, hostPath);
+    if (converted && startsKnown && knownPart.size() > taken) {
+        // The part that came from the directory goes back to the system as it gave it: its
+        // characters that code page 437 lacks are '?' in the bytes.
+        const std::size_t from = known.wideEnd[taken];
+        const std::size_t count = known.wideEnd[knownPart.size()] - from;
+        converted = count < path.text.size() - length;
+        if (converted) {
+            std::copy_n(known.wide.begin() + static_cast<std::ptrdiff_t>(from), count,
+                        path.text.begin() + static_cast<std::ptrdiff_t>(length));
+            length += count;
+            taken = knownPart.size();
+        }
+    }
+    path.valid = converted && appendWide(path, length, hostPath.substr(taken));
     if (!path.valid) {
         length = 0;
     }

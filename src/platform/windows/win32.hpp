@@ -27,6 +27,25 @@ struct WidePath {
 /// rules have already decided what the path means.
 WidePath toWidePath(std::string_view hostPath) noexcept;
 
+/// A directory that the system gave in UTF-16, with its code page 437 form. The bytes of a
+/// character that code page 437 lacks are '?', which cannot be turned back, so the part of a
+/// host path that came from this directory is sent to the system from the wide form.
+struct KnownDirectory {
+    std::array<wchar_t, maxWidePathSize> wide;
+    std::array<char, maxWidePathSize> bytes;
+    std::array<std::size_t, maxWidePathSize + 1> wideEnd; // wide length of each byte prefix
+    std::size_t length;      // bytes of the directory
+    std::size_t knownLength; // leading bytes of the paths now looked up that came from it
+};
+
+/// The directory last given to the layers above (a drive's root or current directory), for the
+/// whole run.
+KnownDirectory& knownDirectory() noexcept;
+
+/// Stores the UTF-16 directory as the known one and returns its code page 437 form (a character
+/// that code page 437 lacks becomes '?'); the known length is reset to none.
+std::string_view storeKnownDirectory(std::wstring_view wide) noexcept;
+
 /// UTF-16 text in code page 437; a character that code page 437 lacks becomes '?'. Returns the
 /// number of bytes written to bytes, which holds at most its size.
 std::size_t toCodePage437(std::wstring_view text, char* bytes, std::size_t size) noexcept;

@@ -1,0 +1,204 @@
+// tarnwick.exe under wine on paths that only Windows has: a current directory whose name has
+// characters that code page 437 lacks, and a second drive with its own current directory.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "run_binary.hpp"
+#include "support/binary_under_test.hpp"
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t recordSize = 256;
+constexpr std::size_t menuCodeOffset = 28;
+constexpr char filesMenuCode = 5;
+
+// NODE1\NWORK\DOORS.TMP below directory: a full record with code 4 (Main Menu) at bytes 28-29.
+fs::path buildNode(const fs::path& directory) {
+    const fs::path nwork = directory / "NODE1" / "NWORK";
+    fs::create_directories(nwork);
+    std::string bytes(recordSize, 'x');
+    bytes[menuCodeOffset] = 4;
+    bytes[menuCodeOffset + 1] = 0;
+    const fs::path file = nwork / "DOORS.TMP";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    return file;
+}
+
+// The menu code at bytes 28-29 of the record.
+std::optional<int> menuCode(const fs::path& file) {
+    const std::string bytes = readFileBytes(file);
+    if (bytes.size() < menuCodeOffset + 2) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned char>(bytes[menuCodeOffset]) |
+           static_cast<unsigned char>(bytes[menuCodeOffset + 1]) << 8;
+}
+
+struct DirectoryNameCase {
+    const char* name;
+    const char* directory; // UTF-8, as wine gives the host's names to Windows as UTF-16
+};
+
+// Code page 437 has "ó" but not "Ł" or "ź"; it has none of the Japanese; the clef is a
+// surrogate pair in UTF-16.
+const DirectoryNameCase directoryNameCases[] = {
+    {"Ascii", "Lodz"},
+    {"PolishLetters", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+    {"NoCodePage437Letter", "\xE6\x97\xA5\xE6\x9C\xAC"},
+    {"SurrogatePair", "clef\xF0\x9D\x84\x9E"},
+};
+
+void PrintTo(const DirectoryNameCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class WineCurrentDirectoryTest : public TempDirTest,
+                                 public ::testing::WithParamInterface<DirectoryNameCase> {};
+
+TEST_P(WineCurrentDirectoryTest, RelativePathJumpsWhateverTheDirectoryIsCalled) {
+    const fs::path current = makeDir(GetParam().directory);
+    const fs::path file = buildNode(current);
+
+    const RunResult run = runTarnwick({"NODE1", "FILES"}, current, OutputTo::Pipe);
+
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_NE(run.output.find("to Files Menu."), std::string::npos) << run.output;
+    EXPECT_EQ(std::optional<int>(filesMenuCode), menuCode(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WineCurrentDirectoryTest, ::testing::ValuesIn(directoryNameCases),
+                         [](const ::testing::TestParamInfo<DirectoryNameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The Windows form of a host path on wine's Z: drive, this machine's root.
+std::string onDriveZ(const fs::path& path) {
+    std::string text = "Z:" + path.string();
+    for (char& c : text) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return text;
+}
+
+// Runs wine's cmd with one command line in directory, standard input /dev/null and output to
+// a pipe; the exit status, or -1.
+RunResult runCmd(const std::string& line, const fs::path& directory) {
+    std::vector<std::string> words = tarnwickCommand({});
+    words.back() = "cmd"; // the launcher's words stay, the program is wine's cmd
+    words.emplace_back("/c");
+    words.push_back(line);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    RunResult result;
+    if (spawned != 0) {
+        ::close(ends[0]);
+        return result;
+    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Drive D: of the wine prefix, a link to a directory of the test, removed at the end.
+class WineSecondDriveTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (!tarnwickRunsUnderEmulator() || prefix == nullptr) {
+            GTEST_SKIP() << "needs tarnwick.exe under wine in a private prefix (WINEPREFIX)";
+        }
+        link = fs::path(prefix) / "dosdevices" / "d:";
+        if (fs::exists(fs::symlink_status(link))) {
+            link.clear();
+            GTEST_SKIP() << "the prefix has a drive D: already";
+        }
+        fs::create_directory_symlink(makeDir("D"), link);
+    }
+    void TearDown() override {
+        if (!link.empty()) {
+            std::error_code ignored;
+            fs::remove(link, ignored);
+        }
+        TempDirTest::TearDown();
+    }
+    fs::path link;
+};
+
+struct SecondDriveCase {
+    const char* dosPath;
+    int exitStatus;
+    int menuCodeAfter;
+};
+
+// Both in one test: the drive letter is the prefix's, one for every test running at once.
+// cmd keeps each drive's current directory ("=D:") when it changes drive, as Windows does.
+const SecondDriveCase secondDriveCases[] = {
+    {"D:NODE1", 0, filesMenuCode},   // from D's current directory, D:\SUB
+    {"D:\\NODE1", 255, 4},          // from D's root: Path not found
+};
+
+TEST_F(WineSecondDriveTest, DriveLetterStartsAtThatDrivesOwnCurrentDirectory) {
+    const fs::path here = makeDir("C");
+    const std::string exe = tarnwickCommand({}).back();
+    for (const SecondDriveCase& c : secondDriveCases) {
+        SCOPED_TRACE(c.dosPath);
+        const fs::path onD = buildNode(dir() / "D" / "SUB");
+        const std::string line = "cd /d D:\\SUB & cd /d " + onDriveZ(here) + " & " +
+                                 onDriveZ(exe) + " " + c.dosPath + " FILES";
+
+        const RunResult run = runCmd(line, here);
+
+        EXPECT_EQ(c.exitStatus, run.exitStatus) << run.output;
+        const char* expected = c.exitStatus == 0 ? "to Files Menu." : "Path not found in module";
+        EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+        EXPECT_EQ(std::optional<int>(c.menuCodeAfter), menuCode(onD));
+    }
+}
+
+} // namespace
+} // namespace tarnwick::testing
