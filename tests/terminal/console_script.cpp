@@ -129,4 +129,40 @@ const Script& usageScreenScript() {
     return script;
 }
 
+namespace {
+
+Script bannerScript() {
+    return {
+        {"color", "14", "0"},
+        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"color", "15", "0"},
+        {"line", "Brisleth's Tarnwick"},
+        {"line", std::string(noticeText)},
+    };
+}
+
+} // namespace
+
+Script jumpScreenScript(const std::string& fromName, const std::string& toName) {
+    Script script = bannerScript();
+    const Script report = {
+        {"text", "Jumping from "}, {"color", "14", "0"}, {"text", fromName}, {"color", "15", "0"},
+        {"text", " to "},          {"color", "14", "0"}, {"text", toName},   {"line", "."},
+    };
+    script.insert(script.end(), report.begin(), report.end());
+    return script;
+}
+
+Script failureReportScript(const std::string& report) {
+    Script script = bannerScript();
+    const Script ending = {
+        {"report", "\r\n" + report + "\r\n"},
+        {"report", "\r\nHit any key to return to system"},
+        {"key"},
+        {"report", "\r\n"},
+    };
+    script.insert(script.end(), ending.begin(), ending.end());
+    return script;
+}
+
 } // namespace tarnwick::testing

@@ -43,6 +43,13 @@ inline constexpr std::string_view noticeText =
 /// The program's usage screen as the console operations it makes, in order.
 const Script& usageScreenScript();
 
+/// The program's banner and its report of a jump from one menu to another, as console operations.
+Script jumpScreenScript(const std::string& fromName, const std::string& toName);
+
+/// The banner, then the failure report of message (with its location) and its prompt, the key
+/// wait and the last line end, as the program makes them on an interactive console.
+Script failureReportScript(const std::string& report);
+
 /// Performs one step's console operation; the driver's own steps change nothing here.
 /// Raises ProgramError as the operation does.
 void applyStep(console::ConsoleState& console, const ScriptStep& step);

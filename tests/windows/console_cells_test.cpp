@@ -110,9 +110,8 @@ std::wstring quotedArgument(const std::string& argument) {
     return quoted;
 }
 
-// The driver's path as the build wrote it; a path of the build machine's root is wine's Z:.
-std::wstring driverPath() {
-    std::string path = CONSOLE_DRIVER;
+// A program's path as the build wrote it; a path of the build machine's root is wine's Z:.
+std::wstring programPath(std::string path) {
     if (!path.empty() && path[0] == '/') {
         path = "Z:" + path;
     }
@@ -124,10 +123,11 @@ std::wstring driverPath() {
 }
 
 // A screen buffer of the test's console of lines x columns, its window the whole buffer, blank
-// in grey with the cursor at the top left, inheritable by the driver.
+// in grey with the cursor at the top left (bottomLine written on line N), inheritable by the
+// program.
 class ScreenBuffer {
 public:
-    ScreenBuffer(int lines, int columns) {
+    ScreenBuffer(int lines, int columns, const std::string& bottomLine = {}) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         handle = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -145,6 +145,9 @@ public:
                                     &written);
         FillConsoleOutputAttribute(handle, foundAttribute, static_cast<DWORD>(lines * columns),
                                    {0, 0}, &written);
+        const std::wstring bottom(bottomLine.begin(), bottomLine.end());
+        WriteConsoleOutputCharacterW(handle, bottom.data(), static_cast<DWORD>(bottom.size()),
+                                     {0, static_cast<SHORT>(lines - 1)}, &written);
         SetConsoleCursorPosition(handle, {0, 0});
     }
     ScreenBuffer(const ScreenBuffer&) = delete;
@@ -160,22 +163,29 @@ private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-// The driver started on the buffer and the console's input, as a door is started by its host.
+std::wstring driverCommandLine(const Script& script) {
+    std::wstring commandLine = quotedArgument("console_driver");
+    for (const std::string& word : scriptWords(script)) {
+        commandLine += L' ';
+        commandLine += quotedArgument(word);
+    }
+    return commandLine;
+}
+
+// A program started on the buffer and the console's input, as a door is started by its host:
+// console_driver.exe with a script, or tarnwick.exe with its command line.
 class Driver {
 public:
-    Driver(const ScreenBuffer& buffer, HANDLE input, const Script& script) {
-        std::wstring commandLine = quotedArgument("console_driver");
-        for (const std::string& word : scriptWords(script)) {
-            commandLine += L' ';
-            commandLine += quotedArgument(word);
-        }
+    Driver(const ScreenBuffer& buffer, HANDLE input, const Script& script)
+        : Driver(buffer, input, programPath(CONSOLE_DRIVER), driverCommandLine(script)) {}
+    Driver(const ScreenBuffer& buffer, HANDLE input, const std::wstring& program,
+           std::wstring commandLine) {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = input;
         startup.hStdOutput = buffer.get();
         startup.hStdError = buffer.get();
-        const std::wstring program = driverPath();
         started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                  nullptr, nullptr, &startup, &process) != 0;
     }
@@ -263,7 +273,8 @@ void runModel(Model& model, int lines, int columns, const Script& script) {
     }
 }
 
-::testing::AssertionResult cellsMatchModel(HANDLE buffer, const console::Screen& screen) {
+::testing::AssertionResult cellsMatchModel(HANDLE buffer, const console::Screen& screen,
+                                           const std::string& bottomLine = {}) {
     const int lines = screen.height();
     const int columns = screen.width();
     std::vector<CHAR_INFO> shown(static_cast<std::size_t>(lines * columns));
@@ -278,8 +289,14 @@ void runModel(Model& model, int lines, int columns, const Script& script) {
     for (int line = 1; line <= lines; ++line) {
         for (int column = 1; column <= columns; ++column) {
             const console::Cell& cell = screen.cell(line, column);
+            const bool foundText =
+                line == lines && static_cast<std::size_t>(column) <= bottomLine.size();
+            const auto foundGlyph = static_cast<unsigned>(
+                foundText
+                    ? static_cast<unsigned char>(bottomLine[static_cast<std::size_t>(column - 1)])
+                    : ' ');
             const auto glyph = cell.asFound
-                                   ? static_cast<unsigned>(L' ')
+                                   ? foundGlyph
                                    : static_cast<unsigned>(console::glyphCodePoint(cell.byte));
             const unsigned attribute =
                 cell.asFound ? foundAttribute : console::cellAttribute(cell.colours);
@@ -374,6 +391,137 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     Model model;
     runModel(model, 25, 80, reportScript);
     EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+}
+
+// A node directory NODE1 in a fresh directory of wine's temporary directory, with NWORK and a
+// record of code 4 (Main Menu) in DOORS.TMP, or without NWORK; removed at the end.
+class NodeTree {
+public:
+    explicit NodeTree(bool withNwork) {
+        wchar_t temporary[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temporary);
+        static int made = 0;
+        root = std::wstring(temporary) + L"tarnwick-cells-" +
+               std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+        CreateDirectoryW(root.c_str(), nullptr);
+        CreateDirectoryW(node().c_str(), nullptr);
+        if (!withNwork) {
+            return;
+        }
+        CreateDirectoryW(nwork().c_str(), nullptr);
+        std::string record(256, '\x5a');
+        record[28] = 4;
+        record[29] = 0;
+        const HANDLE file = CreateFileW(doorsFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    NodeTree(const NodeTree&) = delete;
+    NodeTree& operator=(const NodeTree&) = delete;
+    ~NodeTree() {
+        DeleteFileW(doorsFile().c_str());
+        RemoveDirectoryW(nwork().c_str());
+        RemoveDirectoryW(node().c_str());
+        RemoveDirectoryW(root.c_str());
+    }
+    std::wstring node() const { return root + L"\\NODE1"; }
+
+    /// The menu code at bytes 28-29 of DOORS.TMP, or -1 when it cannot be read.
+    int menuCode() const {
+        const HANDLE file = CreateFileW(doorsFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return -1;
+        }
+        unsigned char record[256] = {};
+        DWORD read = 0;
+        const BOOL done = ReadFile(file, record, sizeof record, &read, nullptr);
+        CloseHandle(file);
+        return done != 0 && read == sizeof record ? record[28] | record[29] << 8 : -1;
+    }
+
+private:
+    std::wstring nwork() const { return node() + L"\\NWORK"; }
+    std::wstring doorsFile() const { return nwork() + L"\\DOORS.TMP"; }
+    std::wstring root;
+};
+
+struct ProgramCase {
+    const char* name;
+    int lines;
+    int columns;
+    bool withWords; // the node path and FILES on the command line, else no words at all
+    Script script;  // the console operations the run must have made
+};
+
+const ProgramCase programCases[] = {
+    {"UsageScreen", 25, 80, false, usageScreenScript()},
+    {"Jump", 25, 80, true, jumpScreenScript("Main Menu", "Files Menu")},
+    {"JumpInANarrowWindow", 25, 40, true, jumpScreenScript("Main Menu", "Files Menu")},
+};
+
+class ProgramCellsTest : public ::testing::TestWithParam<ProgramCase> {
+protected:
+    void SetUp() override {
+        if (!hasConsole()) {
+            GTEST_SKIP() << "needs a console: run inside a terminal";
+        }
+    }
+};
+
+std::wstring tarnwickCommandLine(const NodeTree& tree, const wchar_t* menu) {
+    return L"tarnwick " + tree.node() + L" " + menu;
+}
+
+// tarnwick.exe itself on the console: its cells and cursor equal the model after the console
+// operations it is known to make, and the jump is in the record.
+TEST_P(ProgramCellsTest, CellsAndCursorEqualTheModel) {
+    const ProgramCase& programCase = GetParam();
+    const NodeTree tree(true);
+    const ScreenBuffer buffer(programCase.lines, programCase.columns);
+    const ConsoleInput input;
+    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+                         programCase.withWords ? tarnwickCommandLine(tree, L"FILES")
+                                               : std::wstring(L"tarnwick"));
+    ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    ASSERT_TRUE(program.endsWithin(driverTimeoutMilliseconds));
+    EXPECT_EQ(0U, program.exitStatus());
+    Model model;
+    runModel(model, programCase.lines, programCase.columns, programCase.script);
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_EQ(programCase.withWords ? 5 : 4, tree.menuCode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProgramCellsTest, ::testing::ValuesIn(programCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A node without NWORK: the report and its prompt placed by the model in a small, narrow
+// window (the line broken at the width, the text area scrolled, line N kept as found), and the
+// key wait ended only by the test's key, then status 255.
+TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
+    const int lines = 6;
+    const int columns = 40;
+    const std::string hostStatus = "HOST STATUS LINE";
+    const NodeTree tree(false);
+    const ScreenBuffer buffer(lines, columns, hostStatus);
+    const ConsoleInput input;
+    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+                         tarnwickCommandLine(tree, L"FILES"));
+    ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
+    input.type(VK_SHIFT, 0, true);
+    input.type(VK_SHIFT, 0, false);
+    ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    input.type(VK_SPACE, L' ', true);
+    input.type(VK_SPACE, L' ', false);
+    ASSERT_TRUE(program.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";
+    EXPECT_EQ(255U, program.exitStatus());
+    Model model;
+    runModel(model, lines, columns,
+             failureReportScript("Path not found in module TARNWICK at address 1000:0100"));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen, hostStatus));
 }
 
 } // namespace
