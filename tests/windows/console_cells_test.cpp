@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ using Script = std::vector<std::vector<std::string>>;
 constexpr WORD foundAttribute = 0x07; // what the test's fresh buffer holds: grey blanks
 constexpr DWORD driverTimeoutMilliseconds = 20000;
 constexpr DWORD keyWaitCheckMilliseconds = 700;
+constexpr std::wstring_view keyPrompt = L"Hit any key to return to system";
 
 const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
 
@@ -152,6 +154,27 @@ public:
     }
     ScreenBuffer(const ScreenBuffer&) = delete;
     ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+
+    /// Whether the text shows somewhere on the buffer within the time: polled, so that a slow
+    /// start of the program under load is waited for rather than raced.
+    bool showsWithin(std::wstring_view text, DWORD milliseconds) const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(handle, &info);
+        const auto cells = static_cast<DWORD>(info.dwSize.X * info.dwSize.Y);
+        std::wstring shown(cells, L' ');
+        const ULONGLONG deadline = GetTickCount64() + milliseconds;
+        for (;;) {
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(handle, shown.data(), cells, {0, 0}, &read);
+            if (std::wstring_view(shown.data(), read).find(text) != std::wstring_view::npos) {
+                return true;
+            }
+            if (GetTickCount64() >= deadline) {
+                return false;
+            }
+            Sleep(20);
+        }
+    }
     ~ScreenBuffer() {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
@@ -380,6 +403,9 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const ConsoleInput input;
     const Driver driver(buffer, input.get(), reportScript);
     ASSERT_TRUE(driver.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    // The keys are typed only once the prompt shows, so that they cannot be taken for keys
+    // typed ahead of it and discarded.
+    ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
     input.type(VK_SHIFT, 0, true);
     input.type(VK_SHIFT, 0, false);
@@ -510,6 +536,9 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
                          tarnwickCommandLine(tree, L"FILES"));
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    // The keys are typed only once the prompt shows, so that they cannot be taken for keys
+    // typed ahead of it and discarded.
+    ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
     input.type(VK_SHIFT, 0, true);
     input.type(VK_SHIFT, 0, false);
