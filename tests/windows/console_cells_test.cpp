@@ -19,43 +19,13 @@
 namespace tarnwick::testing {
 namespace {
 
-using Script = std::vector<std::vector<std::string>>;
-
 constexpr WORD foundAttribute = 0x07; // what the test's fresh buffer holds: grey blanks
 constexpr DWORD driverTimeoutMilliseconds = 20000;
 constexpr DWORD keyWaitCheckMilliseconds = 700;
 constexpr std::wstring_view keyPrompt = L"Hit any key to return to system";
 
-const std::string notice = "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
-
-const Script usageScript = {
-    {"clear"},
-    {"line", ""},
-    {"color", "14", "0"},
-    {"line", "Tarnwick Version 1.0 by Brisleth"},
-    {"border", "15", "0", "0"},
-    {"line", "Brisleth's Tarnwick"},
-    {"line", notice},
-    {"line", ""},
-    {"border", "10", "0", "0"},
-    {"text", "Usage: "},
-    {"border", "14", "0", "0"},
-    {"line", "TARNWICK path  menu"},
-    {"line", ""},
-    {"border", "9", "0", "0"},
-    {"line", "Where path is the path to your node's main directory."},
-    {"line", "And menu is the menu to wish to jump to."},
-};
-
-const Script jumpScript = {
-    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
-    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
-    {"line", notice},     {"text", "Jumping from "},
-    {"color", "14", "0"}, {"text", "Main Menu"},
-    {"color", "15", "0"}, {"text", " to "},
-    {"color", "14", "0"}, {"text", "Files Menu"},
-    {"line", "."},
-};
+// The jump from Main Menu to Files Menu, as the program draws it.
+const Script jumpScript = jumpScreenScript("Main Menu", "Files Menu");
 
 // Blinking and bright colours, backgrounds 8-15, glyphs of control and high bytes, a text
 // wrapped at the last column and one that starts a fresh line.
@@ -364,7 +334,7 @@ struct CellCase {
 };
 
 const CellCase cellCases[] = {
-    {"UsageScreen", 25, 80, &usageScript},
+    {"UsageScreen", 25, 80, &usageScreenScript()},
     {"Jump", 25, 80, &jumpScript},
     {"JumpInANarrowWindow", 25, 40, &jumpScript},
     {"ColoursAndGlyphs", 25, 80, &coloursScript},

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "run_binary.hpp"
 #include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
+#include "wine_run.hpp"
 
 extern char** environ;
 
@@ -30,9 +30,6 @@ namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t recordSize = 256;
-constexpr std::size_t menuCodeOffset = 28;
 
 // A record with a pattern in every byte and code 4 (Main Menu) at bytes 28-29.
 std::string patternedBytes(std::size_t size) {
@@ -67,59 +64,6 @@ void buildTree(const fs::path& root, Tree tree) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
-}
-
-// DOORS.TMP's bytes, or nothing when there is no such file.
-std::optional<std::string> doorsFile(const fs::path& root) {
-    const fs::path path = root / "NODE1" / "NWORK" / "DOORS.TMP";
-    if (!fs::exists(path)) {
-        return std::nullopt;
-    }
-    return readFileBytes(path);
-}
-
-// The failure report's location pair, which each build numbers by its own steps.
-std::string withoutLocation(const std::string& output) {
-    static const std::regex pair("at address [0-9A-F]{4}:[0-9A-F]{4}");
-    return std::regex_replace(output, pair, "at address ????:????");
-}
-
-// Runs argv in directory with standard input /dev/null and output to a pipe; bounded.
-RunResult runCommand(const std::vector<std::string>& command, const fs::path& directory) {
-    std::vector<char*> argv;
-    std::vector<std::string> words = command;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    RunResult result;
-    if (spawned != 0) {
-        ::close(ends[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 struct WineCase {
@@ -200,11 +144,7 @@ public:
         words.back() = FILE_HOLDER; // the launcher's words stay, the binary is the holder
         words.emplace_back(mode);
         words.emplace_back("NODE1\\NWORK\\DOORS.TMP");
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
+        const std::vector<char*> argv = spawnArguments(words);
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {

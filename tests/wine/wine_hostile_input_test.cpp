@@ -24,6 +24,7 @@
 
 #include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
+#include "wine_run.hpp"
 
 extern char** environ;
 
@@ -32,9 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t recordSize = 256;
-constexpr std::size_t menuCodeOffset = 28;
-constexpr char filesMenuCode = 5;
 // A run under wine that takes longer than this has hung (a debugger or an error box waiting).
 constexpr auto runLimit = std::chrono::seconds(30);
 // Runs at the same time: enough to hide wine's start-up, few enough for a 2-core machine.
@@ -113,11 +111,7 @@ struct FinishedRun {
 // Starts command in directory, standard input /dev/null, output and errors to files there.
 pid_t startRun(const std::vector<std::string>& command, const fs::path& directory) {
     std::vector<std::string> words = command;
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = spawnArguments(words);
     const std::string output = (directory / "out").string();
     const std::string errors = (directory / "err").string();
     posix_spawn_file_actions_t actions;
@@ -177,12 +171,6 @@ std::vector<FinishedRun> runAll(const std::vector<std::vector<std::string>>& com
         }
     }
     return runs;
-}
-
-// The failure report's location pair, which each build numbers by its own steps.
-std::string withoutLocation(const std::string& output) {
-    static const std::regex pair("at address [0-9A-F]{4}:[0-9A-F]{4}");
-    return std::regex_replace(output, pair, "at address ????:????");
 }
 
 const std::string banner = "Tarnwick Version 1.0 by Brisleth\r\nBrisleth's Tarnwick\r\n"
@@ -271,13 +259,6 @@ TEST_F(WineHostileInputTest, EveryByteInEitherWordEndsInAJumpAReportOrTheErrorLi
 
     const std::vector<FinishedRun> runs = runAll(commands, directories);
 
-    auto doorsFile = [](const fs::path& root) -> std::optional<std::string> {
-        const fs::path path = root / "NODE1" / "NWORK" / "DOORS.TMP";
-        if (!fs::exists(path)) {
-            return std::nullopt;
-        }
-        return readFileBytes(path);
-    };
     std::size_t at = 0;
     for (const HostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.name());

@@ -9,24 +9,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "run_binary.hpp"
 #include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
+#include "wine_run.hpp"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t recordSize = 256;
-constexpr std::size_t menuCodeOffset = 28;
-constexpr char filesMenuCode = 5;
 
 // NODE1\NWORK\DOORS.TMP below directory: a full record with code 4 (Main Menu) at bytes 28-29.
 fs::path buildNode(const fs::path& directory) {
@@ -108,39 +101,7 @@ RunResult runCmd(const std::string& line, const fs::path& directory) {
     words.back() = "cmd"; // the launcher's words stay, the program is wine's cmd
     words.emplace_back("/c");
     words.push_back(line);
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    RunResult result;
-    if (spawned != 0) {
-        ::close(ends[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand(words, directory);
 }
 
 // Drive D: of the wine prefix, a link to a directory of the test, removed at the end.
