@@ -163,20 +163,6 @@ FileStatus toFailedStatus(int errorCode) noexcept {
 
 } // namespace
 
-File::File(File&& other) noexcept : handle(std::exchange(other.handle, closedHandle)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle = std::exchange(other.handle, closedHandle);
-    }
-    return *this;
-}
-
-File::~File() {
-    close();
-}
-
 // One read: a regular file gives all it has up to the buffer's size at once.
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
     for (;;) {

@@ -51,20 +51,6 @@ constexpr DWORD sharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 } // namespace
 
-File::File(File&& other) noexcept : handle(std::exchange(other.handle, closedHandle)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle = std::exchange(other.handle, closedHandle);
-    }
-    return *this;
-}
-
-File::~File() {
-    close();
-}
-
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
     OVERLAPPED position = atOffset(offset);
     DWORD count = 0;
