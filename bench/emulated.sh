@@ -34,26 +34,8 @@ scratch="$(mktemp -d "$base/tarnwick-bench-arm64.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir -p NODE1/NWORK
-# The sample node's record (main menu); each run rewrites its menu code to the files menu.
-cp "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP
-for program in "$tarnwick NODE1 FILES" "$out/floor NODE1"; do
-  cp "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP
-  # shellcheck disable=SC2086
-  "$emulator" $program </dev/null >/dev/null || fail "'$program' failed under the emulator"
-  [ "$(od -A n -t x1 -j 28 -N 1 NODE1/NWORK/DOORS.TMP | tr -d ' ')" = 05 ] ||
-    fail "'$program' did not make the jump under the emulator"
-done
-
-echo "Timing the arm64 build under qemu: $samples samples of $runs runs ..." >&2
-"$out/runner" "$runs" "$samples" \
-  tarnwick "$emulator" "$tarnwick" NODE1 FILES ::: \
-  floor "$emulator" "$out/floor" NODE1 >"$out/times.txt"
-
-awk '
-  $1 == "median" && $2 == "tarnwick" { median = $3 }
-  $1 == "ratio" && $2 == "tarnwick" && $3 == "floor" { ratio = $4 }
-  END {
-    if (median == "" || ratio == "") { exit 1 }
-    printf "| arm64 build under qemu-aarch64-static: the jump against the arm64 floor, both emulated"
-    printf " | %.2f ms | %.2f x floor | none (emulated) |  |\n", median / 1e6, ratio
-  }' "$out/times.txt" || fail "no median or ratio in $out/times.txt"
+floor="$out/floor"
+# shellcheck source=bench/emulated_jump.sh
+. "$root/bench/emulated_jump.sh"
+timeEmulatedJump "qemu" \
+  "arm64 build under qemu-aarch64-static: the jump against the arm64 floor, both emulated"

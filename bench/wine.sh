@@ -35,24 +35,8 @@ scratch="$(mktemp -d "$out/tarnwick-bench-wine.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir -p NODE1/NWORK
-for program in "$tarnwick NODE1 FILES" "$out/floor.exe NODE1"; do
-  cp "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP
-  # shellcheck disable=SC2086
-  "$emulator" $program </dev/null >/dev/null || fail "'$program' failed under wine"
-  [ "$(od -A n -t x1 -j 28 -N 1 NODE1/NWORK/DOORS.TMP | tr -d ' ')" = 05 ] ||
-    fail "'$program' did not make the jump under wine"
-done
-
-echo "Timing tarnwick.exe under wine: $samples samples of $runs runs ..." >&2
-"$out/runner" "$runs" "$samples" \
-  tarnwick "$emulator" "$tarnwick" NODE1 FILES ::: \
-  floor "$emulator" "$out/floor.exe" NODE1 >"$out/times.txt"
-
-awk '
-  $1 == "median" && $2 == "tarnwick" { median = $3 }
-  $1 == "ratio" && $2 == "tarnwick" && $3 == "floor" { ratio = $4 }
-  END {
-    if (median == "" || ratio == "") { exit 1 }
-    printf "| tarnwick.exe under wine: the jump against the Windows floor .exe, both under wine"
-    printf " | %.2f ms | %.2f x floor | none (emulated) |  |\n", median / 1e6, ratio
-  }' "$out/times.txt" || fail "no median or ratio in $out/times.txt"
+floor="$out/floor.exe"
+# shellcheck source=bench/emulated_jump.sh
+. "$root/bench/emulated_jump.sh"
+timeEmulatedJump "wine" \
+  "tarnwick.exe under wine: the jump against the Windows floor .exe, both under wine"

@@ -1,0 +1,28 @@
+# Sourced by bench/emulated.sh and bench/wine.sh: the jump against its floor under an emulator.
+# timeEmulatedJump UNDER LABEL: in the current directory, which holds NODE1/NWORK, checks that
+# "$emulator" "$tarnwick" and "$emulator" "$floor" each jump the sample node's record to the files
+# menu, times them side by side ($samples samples of $runs runs, with "$out/runner"), and prints
+# the table row LABEL with the median and the ratio. UNDER names the emulator in messages.
+timeEmulatedJump() {
+  local under="$1" label="$2" program
+  for program in "$tarnwick NODE1 FILES" "$floor NODE1"; do
+    cp "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP
+    # shellcheck disable=SC2086
+    "$emulator" $program </dev/null >/dev/null || fail "'$program' failed under $under"
+    [ "$(od -A n -t x1 -j 28 -N 1 NODE1/NWORK/DOORS.TMP | tr -d ' ')" = 05 ] ||
+      fail "'$program' did not make the jump under $under"
+  done
+
+  echo "Timing under $under: $samples samples of $runs runs ..." >&2
+  "$out/runner" "$runs" "$samples" \
+    tarnwick "$emulator" "$tarnwick" NODE1 FILES ::: \
+    floor "$emulator" "$floor" NODE1 >"$out/times.txt"
+
+  awk -v label="$label" '
+    $1 == "median" && $2 == "tarnwick" { median = $3 }
+    $1 == "ratio" && $2 == "tarnwick" && $3 == "floor" { ratio = $4 }
+    END {
+      if (median == "" || ratio == "") { exit 1 }
+      printf "| %s | %.2f ms | %.2f x floor | none (emulated) |  |\n", label, median / 1e6, ratio
+    }' "$out/times.txt" || fail "no median or ratio in $out/times.txt"
+}
