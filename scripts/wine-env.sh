@@ -5,6 +5,17 @@
 # Usage: scripts/wine-env.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
 
+# Wine's loader maps pages of its own at fixed addresses. With the address space randomised it
+# now and then finds one of them taken: the program is never started (status 1, "failed to map
+# the shared user data"), or ld.so fails an assertion as the process ends. Measured here: 4 of
+# 30 runs of the wine suites failed so, none of 30 without randomisation. So the whole set-up
+# and command run without it: a personality flag of this process, inherited by its children and
+# by nothing else on the machine.
+readonly noRandomise=0x0040000
+if (( (0x$(</proc/self/personality) & noRandomise) == 0 )); then
+  exec setarch "$(uname -m)" -R bash "$0" "$@"
+fi
+
 scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/prefix"
 export WINEDEBUG=-all
