@@ -136,7 +136,7 @@ TEST_F(ProgramScreenTest, FailureReportWaitsForANewKey) {
     makeDir("node1");
     PtySession session(25, 80);
     // Typed before the program started: waiting in the terminal's input when the prompt comes.
-    session.typeKeys("early keys");
+    ASSERT_TRUE(session.typeAhead("early keys"));
     ASSERT_TRUE(session.start(tarnwick({"node1", "main"})));
     ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
     ASSERT_TRUE(session.waitUntilReading());

@@ -147,7 +147,8 @@ protected:
 TEST_F(ProgramTerminalTest, BackgroundJumpIsMadeAsATeletypeAndTouchesNoSetting) {
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
-    session.typeKeys("typed"); // the foreground's keys, waiting in the terminal's input
+    // The foreground's keys, waiting in the terminal's input.
+    ASSERT_TRUE(session.typeAhead("typed"));
     ASSERT_TRUE(session.start(inBackground(tarnwickCommand({"node1", "files"}))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
     EXPECT_EQ(session.exitStatus(), 0);
@@ -286,7 +287,7 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
     std::vector<int> giveBacks;
     {
         PtySession counting(25, 80);
-        counting.typeKeys("xyz");
+        ASSERT_TRUE(counting.typeAhead("xyz"));
         ASSERT_TRUE(counting.start(traced({"node1", "files"}, dir() / "count.log")));
         ASSERT_TRUE(counting.waitForExit());
         ASSERT_EQ(counting.takePendingInput(), "xyz");
@@ -295,7 +296,7 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
     }
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
-    session.typeKeys("xyz");
+    ASSERT_TRUE(session.typeAhead("xyz"));
     const std::string inject = "ioctl:error=EIO:when=" + std::to_string(giveBacks.front()) +
                                ".." + std::to_string(giveBacks.back());
     ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));

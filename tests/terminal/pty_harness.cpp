@@ -278,6 +278,19 @@ bool PtySession::waitForExit(Milliseconds timeout) {
     return ended;
 }
 
+bool PtySession::typeAhead(std::string_view keys, Milliseconds timeout) {
+    const std::size_t echoFrom = outputBytes.size();
+    typeKeys(keys);
+    const auto deadline = Clock::now() + timeout;
+    while (outputBytes.find(keys, echoFrom) == std::string::npos) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        pump(pollSlice);
+    }
+    return true;
+}
+
 void PtySession::readFor(Milliseconds duration) {
     const auto until = Clock::now() + duration;
     while (Clock::now() < until) {
