@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/argv.hpp"
 #include "support/binary_under_test.hpp"
 #include "support/temp_dir.hpp"
 
@@ -67,12 +68,8 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& dire
     std::string outputPattern = (fs::temp_directory_path() / "tarnwick-output-XXXXXX").string();
     const int output = mkstemp(outputPattern.data());
     unlink(outputPattern.c_str());
-    std::vector<char*> pointers;
     std::vector<std::string> words = argv;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
+    const std::vector<char*> pointers = pointersTo(words);
     const pid_t child = fork();
     if (child == 0) {
         const int input = open("/dev/null", O_RDONLY);
@@ -147,11 +144,7 @@ std::vector<std::string> straceCommand(const fs::path& log, const std::vector<st
 /// (created), and returns at once; the caller waits for it.
 pid_t startProgram(const std::vector<std::string>& argv, const fs::path& output) {
     std::vector<std::string> words = argv;
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
+    const std::vector<char*> pointers = pointersTo(words);
     const pid_t child = fork();
     if (child == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);

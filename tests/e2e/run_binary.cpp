@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/argv.hpp"
 #include "support/binary_under_test.hpp"
 
 extern char** environ;
@@ -68,12 +69,7 @@ std::string readAll(int fd) {
 class CommandLine {
 public:
     explicit CommandLine(const std::vector<std::string>& arguments)
-        : words(tarnwickCommand(arguments)) {
-        for (std::string& word : words) {
-            pointers.push_back(word.data());
-        }
-        pointers.push_back(nullptr);
-    }
+        : words(tarnwickCommand(arguments)), pointers(pointersTo(words)) {}
     const char* path() const { return words.front().c_str(); }
     char* const* argv() { return pointers.data(); }
 

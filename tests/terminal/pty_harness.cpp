@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "support/argv.hpp"
+
 extern char** environ;
 
 namespace tarnwick::testing {
@@ -59,15 +61,6 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& change
         }
     }
     return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& words) {
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 TerminalColour colourOf(const VTermColor& colour, bool foreground) {

@@ -144,7 +144,7 @@ public:
         words.back() = FILE_HOLDER; // the launcher's words stay, the binary is the holder
         words.emplace_back(mode);
         words.emplace_back("NODE1\\NWORK\\DOORS.TMP");
-        const std::vector<char*> argv = spawnArguments(words);
+        const std::vector<char*> argv = pointersTo(words);
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {

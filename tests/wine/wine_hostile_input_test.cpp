@@ -111,7 +111,7 @@ struct FinishedRun {
 // Starts command in directory, standard input /dev/null, output and errors to files there.
 pid_t startRun(const std::vector<std::string>& command, const fs::path& directory) {
     std::vector<std::string> words = command;
-    const std::vector<char*> argv = spawnArguments(words);
+    const std::vector<char*> argv = pointersTo(words);
     const std::string output = (directory / "out").string();
     const std::string errors = (directory / "err").string();
     posix_spawn_file_actions_t actions;

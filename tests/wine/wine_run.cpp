@@ -15,18 +15,9 @@ namespace tarnwick::testing {
 
 namespace fs = std::filesystem;
 
-std::vector<char*> spawnArguments(std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    return argv;
-}
-
 RunResult runCommand(const std::vector<std::string>& command, const fs::path& directory) {
     std::vector<std::string> words = command;
-    const std::vector<char*> argv = spawnArguments(words);
+    const std::vector<char*> argv = pointersTo(words);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return {};

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "run_binary.hpp"
+#include "support/argv.hpp"
 
 namespace tarnwick::testing {
 
 inline constexpr std::size_t recordSize = 256;
 inline constexpr std::size_t menuCodeOffset = 28;
 inline constexpr char filesMenuCode = 5;
-
-/// The argument vector of words for posix_spawn: pointers into words, ended by a null pointer.
-std::vector<char*> spawnArguments(std::vector<std::string>& words);
 
 /// Runs command in directory with standard input /dev/null and output to a pipe, and waits
 /// for it; the exit status is -1 when it could not start or did not exit normally.
