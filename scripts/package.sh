@@ -8,6 +8,7 @@ build="$root/build/release"
 
 fail() { echo "scripts/package.sh: $*" >&2; exit 1; }
 step() { printf '\n== %s\n' "$*"; }
+source "$root/scripts/debian-package.sh"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
@@ -44,21 +45,9 @@ done
 gzip -t "$prefix/share/man/man1/tarnwick.1.gz"
 (cd "$prefix" && find . -type f | sort)
 
-step "Debian package"
-rm -f "$build"/tarnwick_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/tarnwick_*.deb)
-[ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single tarnwick_*.deb"
-deb="${debs[0]}"
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
-if dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep -q .; then
-  fail "files in the package not owned by root:root"
-fi
-
-step "lintian"
-# --fail-on error: warnings are listed but do not stop the script.
-lintian --fail-on error --display-info "$deb"
+step "Debian package, checked with dpkg-deb and lintian"
+makeDebianPackage "$build"
+checkDebianPackage "$deb" "$(dpkg --print-architecture)"
 
 step "dpkg -i, man tarnwick, tarnwick, dpkg -r"
 if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then

@@ -15,6 +15,7 @@ dist="$root/dist"
 
 fail() { echo "scripts/release.sh: $*" >&2; exit 1; }
 step() { printf '\n== %s\n' "$*"; }
+source "$root/scripts/debian-package.sh"
 
 bash "$root/scripts/install-deps.sh" all
 
@@ -66,22 +67,6 @@ checkBinary() {
   [ "$(cmp -l "$sample" "$record" | wc -l)" -eq 1 ] || fail "$binary changed more than byte 28"
 }
 
-# checkPackage DEB ARCHITECTURE: the control file names ARCHITECTURE, every file is root's, and
-# lintian finds no error (as scripts/package.sh checks the amd64 package).
-checkPackage() {
-  local deb="$1" architecture="$2"
-  dpkg-deb --info "$deb"
-  local contents
-  contents="$(dpkg-deb --contents "$deb")"
-  printf '%s\n' "$contents"
-  [ "$(dpkg-deb --field "$deb" Architecture)" = "$architecture" ] ||
-    fail "$deb is for $(dpkg-deb --field "$deb" Architecture), not $architecture"
-  [ -z "$(printf '%s\n' "$contents" | awk '$2 != "root/root"')" ] ||
-    fail "files in $deb not owned by root:root"
-  printf '%s\n' "$contents" | grep -q ' \./usr/bin/tarnwick$' || fail "$deb holds no /usr/bin/tarnwick"
-  lintian --fail-on error --display-info "$deb"
-}
-
 # release ARCHITECTURE PRESET MACHINE LAUNCHER...: build, check and pack one architecture.
 release() {
   local architecture="$1" preset="$2" machine="$3"
@@ -112,15 +97,13 @@ release() {
   tar -tvzf "$dist/$name.tar.gz"
 
   step "$architecture: Debian package"
-  rm -f "$build"/tarnwick_*.deb
-  (cd "$build" && cpack -G DEB >/dev/null)
-  local debs=("$build"/tarnwick_*.deb)
-  [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single tarnwick_*.deb in $build"
-  checkPackage "${debs[0]}" "$architecture"
+  local deb
+  makeDebianPackage "$build"
+  checkDebianPackage "$deb" "$architecture"
   local packaged="$scratch/packaged-$architecture"
-  dpkg-deb --extract "${debs[0]}" "$packaged"
+  dpkg-deb --extract "$deb" "$packaged"
   checkBinary "$packaged/usr/bin/tarnwick" "$machine" "$@"
-  cp "${debs[0]}" "$dist/"
+  cp "$deb" "$dist/"
 }
 
 release amd64 release "x86-64"
