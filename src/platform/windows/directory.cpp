@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "common/text.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace tarnwick::platform {
@@ -14,20 +15,11 @@ namespace tarnwick::platform {
 namespace {
 
 using windows::failureOf;
+using windows::isSeparator;
 using windows::toWidePath;
-
-bool isSeparator(char byte) noexcept {
-    return byte == '\\' || byte == '/';
-}
 
 char upperLetter(char letter) noexcept {
     return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-}
-
-bool equalIgnoringCase(std::string_view left, std::string_view right) noexcept {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return upperLetter(a) == upperLetter(b); });
 }
 
 /// Whether a name is one of the devices every directory holds (NUL, CON, COM1, LPT1 ...), with
@@ -38,13 +30,13 @@ bool isDeviceName(std::string_view name) noexcept {
         base.remove_suffix(1);
     }
     for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (equalIgnoringCase(base, device)) {
+        if (equalIgnoringAsciiCase(base, device)) {
             return true;
         }
     }
     if (base.size() == 4 && base[3] >= '1' && base[3] <= '9') {
         const std::string_view stem = base.substr(0, 3);
-        return equalIgnoringCase(stem, "COM") || equalIgnoringCase(stem, "LPT");
+        return equalIgnoringAsciiCase(stem, "COM") || equalIgnoringAsciiCase(stem, "LPT");
     }
     return false;
 }

@@ -5,13 +5,13 @@
 
 namespace tarnwick::platform::windows {
 
-namespace {
-
-constexpr UINT codePage437 = 437;
-
 bool isSeparator(char byte) noexcept {
     return byte == '\\' || byte == '/';
 }
+
+namespace {
+
+constexpr UINT codePage437 = 437;
 
 /// Appends the wide form of bytes at text[length]; false when it does not fit or fails.
 bool appendWide(WidePath& path, std::size_t& length, std::string_view bytes) noexcept {

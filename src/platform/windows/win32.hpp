@@ -12,6 +12,9 @@
 
 namespace tarnwick::platform::windows {
 
+/// Whether a byte of a host path separates two names: a backslash or a slash.
+bool isSeparator(char byte) noexcept;
+
 /// Room for a host path given to the system, its "\\?\" or "\\?\UNC\" prefix included.
 constexpr std::size_t maxWidePathSize = 4200;
 
