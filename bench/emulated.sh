@@ -23,7 +23,7 @@ emulator="$(command -v qemu-aarch64-static)" || fail "qemu-aarch64-static is mis
 out="$root/build/bench/arm64"
 mkdir -p "$out"
 aarch64-linux-gnu-gcc -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
-cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt" 2>/dev/null)"
+cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt" 2>/dev/null || true)"
 "${cc:-cc}" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 
 base="$out"
