@@ -204,7 +204,7 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
     PtySession session(25, 80);
     session.answerQueries(true, milliseconds(30));
-    session.typeKeys("ab");
+    ASSERT_TRUE(session.typeAhead("ab"));
     ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
     ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
     session.typeKeys("c\x1b[Ad");
@@ -228,7 +228,7 @@ TEST_F(ProgramTerminalTest, KeyThatLooksLikeACursorReportIsGivenBackAsAKey) {
         PtySession session(25, 80);
         session.feedTerminal("\x1b[10;1H");
         if (!duringTheWait) {
-            session.typeKeys(lookalike + "k");
+            ASSERT_TRUE(session.typeAhead(lookalike + "k"));
         }
         session.answerQueries(true, milliseconds(30));
         ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));

@@ -272,10 +272,21 @@ bool PtySession::waitForExit(Milliseconds timeout) {
 }
 
 bool PtySession::typeAhead(std::string_view keys, Milliseconds timeout) {
+    // A pty echoes a control byte (but tab and line feed) as ^ and a letter: ESC as "^[".
+    std::string echo;
+    for (const char key : keys) {
+        const auto byte = static_cast<unsigned char>(key);
+        if ((byte < 0x20 && key != '\t' && key != '\n') || byte == 0x7F) {
+            echo += '^';
+            echo += static_cast<char>(byte ^ 0x40U);
+        } else {
+            echo += key;
+        }
+    }
     const std::size_t echoFrom = outputBytes.size();
     typeKeys(keys);
     const auto deadline = Clock::now() + timeout;
-    while (outputBytes.find(keys, echoFrom) == std::string::npos) {
+    while (outputBytes.find(echo, echoFrom) == std::string::npos) {
         if (Clock::now() >= deadline) {
             return false;
         }

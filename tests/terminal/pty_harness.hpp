@@ -106,9 +106,10 @@ public:
     bool waitUntilReading(Milliseconds timeout = Milliseconds(5000));
     /// Writes keys to the pty's master, as typed.
     void typeKeys(std::string_view keys);
-    /// Keys typed before a program starts: writes them and waits until their echo is back, so
-    /// that they are in the terminal's input when it starts (the line discipline takes what the
-    /// master is given in a kernel worker, later). False when the echo did not come within timeout.
+    /// Keys typed before a program starts: writes them and waits until their echo (a control byte
+    /// as ^ and a letter) is back, so that they are in the terminal's input when it starts (the
+    /// line discipline takes what the master is given in a kernel worker, later). False when the
+    /// echo did not come within timeout.
     bool typeAhead(std::string_view keys, Milliseconds timeout = Milliseconds(5000));
     /// Sends a signal to the child.
     void sendSignal(int signalNumber);
