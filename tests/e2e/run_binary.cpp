@@ -64,12 +64,12 @@ std::string readAll(int fd) {
     return bytes;
 }
 
-// The command that starts the binary (its launcher first, if any) as the NUL-terminated array
-// that posix_spawn takes.
+// A command (for the binary, its launcher first, if any) as the NUL-terminated array that
+// posix_spawn takes.
 class CommandLine {
 public:
-    explicit CommandLine(const std::vector<std::string>& arguments)
-        : words(tarnwickCommand(arguments)), pointers(pointersTo(words)) {}
+    explicit CommandLine(const std::vector<std::string>& command)
+        : words(command), pointers(pointersTo(words)) {}
     const char* path() const { return words.front().c_str(); }
     char* const* argv() { return pointers.data(); }
 
@@ -78,7 +78,7 @@ private:
     std::vector<char*> pointers;
 };
 
-int spawnTarnwick(pid_t& pid, const posix_spawn_file_actions_t& actions, CommandLine& commandLine) {
+int spawnCommand(pid_t& pid, const posix_spawn_file_actions_t& actions, CommandLine& commandLine) {
     return posix_spawn(&pid, commandLine.path(), &actions, nullptr, commandLine.argv(), environ);
 }
 
@@ -96,7 +96,12 @@ RunResult resultOf(int status) {
 
 RunResult runTarnwick(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingDirectory, OutputTo outputTo) {
-    CommandLine commandLine(arguments);
+    return runCommand(tarnwickCommand(arguments), workingDirectory, outputTo);
+}
+
+RunResult runCommand(const std::vector<std::string>& command,
+                     const std::filesystem::path& workingDirectory, OutputTo outputTo) {
+    CommandLine commandLine(command);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -137,7 +142,7 @@ RunResult runTarnwick(const std::vector<std::string>& arguments,
 
     RunResult result;
     pid_t pid = 0;
-    const int spawned = spawnTarnwick(pid, actions, commandLine);
+    const int spawned = spawnCommand(pid, actions, commandLine);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeEnds[1] >= 0) {
         close(pipeEnds[1]);
@@ -162,14 +167,14 @@ RunResult runTarnwick(const std::vector<std::string>& arguments,
 
 int startTarnwick(const std::vector<std::string>& arguments,
                   const std::filesystem::path& workingDirectory) {
-    CommandLine commandLine(arguments);
+    CommandLine commandLine(tarnwickCommand(arguments));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     pid_t pid = -1;
-    if (spawnTarnwick(pid, actions, commandLine) != 0) {
+    if (spawnCommand(pid, actions, commandLine) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -116,7 +116,7 @@ TEST_P(WineEndToEndTest, GivesTheLinuxBuildsBytesStatusAndRecord) {
 
     std::vector<std::string> linuxCommand{LINUX_TARNWICK};
     linuxCommand.insert(linuxCommand.end(), testCase.arguments.begin(), testCase.arguments.end());
-    const RunResult linuxRun = runCommand(linuxCommand, linuxRoot);
+    const RunResult linuxRun = runCommand(linuxCommand, linuxRoot, OutputTo::Pipe);
     const RunResult windowsRun = runTarnwick(testCase.arguments, windowsRoot, OutputTo::Pipe);
 
     EXPECT_EQ(testCase.failure == nullptr ? 0 : 255, windowsRun.exitStatus);

@@ -101,7 +101,7 @@ RunResult runCmd(const std::string& line, const fs::path& directory) {
     words.back() = "cmd"; // the launcher's words stay, the program is wine's cmd
     words.emplace_back("/c");
     words.push_back(line);
-    return runCommand(words, directory);
+    return runCommand(words, directory, OutputTo::Pipe);
 }
 
 // Drive D: of the wine prefix, a link to a directory of the test, removed at the end.
