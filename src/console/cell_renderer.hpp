@@ -33,7 +33,8 @@ public:
 private:
     void writeHeldCells() noexcept;
 
-    static constexpr std::size_t mostHeldCells = 256;
+    // Held cells go out in one write.
+    static constexpr std::size_t mostHeldCells = platform::mostConsoleCellsAtOnce;
     int width = 80;
     int height = 25;
     std::array<platform::ConsoleCell, mostHeldCells> held{};

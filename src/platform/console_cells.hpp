@@ -2,6 +2,7 @@
 // its attribute byte, rather than a terminal driven by escape sequences. Nothing here throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -18,8 +19,12 @@ struct ConsoleCell {
 /// sequences, a file, a pipe or a device.
 bool standardOutputIsCellConsole() noexcept;
 
+/// The most cells that one writeConsoleCells call writes.
+inline constexpr std::size_t mostConsoleCellsAtOnce = 256;
+
 /// Writes cells into line from column on (both from 1, counted in the console's window); cells
-/// past the window's right edge are dropped. A failure is ignored.
+/// past the window's right edge, and past the first mostConsoleCellsAtOnce, are dropped. A
+/// failure is ignored.
 void writeConsoleCells(int line, int column, std::span<const ConsoleCell> cells) noexcept;
 
 /// Moves lines 2 to lastLine of the window up one line and blanks line lastLine in attribute;

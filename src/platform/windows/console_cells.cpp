@@ -11,8 +11,6 @@ namespace tarnwick::platform {
 
 namespace {
 
-constexpr std::size_t mostCellsAtOnce = 256;
-
 HANDLE outputHandle() {
     return GetStdHandle(STD_OUTPUT_HANDLE);
 }
@@ -53,8 +51,8 @@ void writeConsoleCells(int line, int column, std::span<const ConsoleCell> cells)
         return;
     }
     count = std::min<std::size_t>(
-        {count, static_cast<std::size_t>(width - column + 1), mostCellsAtOnce});
-    std::array<CHAR_INFO, mostCellsAtOnce> row{};
+        {count, static_cast<std::size_t>(width - column + 1), mostConsoleCellsAtOnce});
+    std::array<CHAR_INFO, mostConsoleCellsAtOnce> row{};
     for (std::size_t at = 0; at < count; ++at) {
         row[at].Char.UnicodeChar = static_cast<WCHAR>(cells[at].glyph);
         row[at].Attributes = cells[at].attribute;
