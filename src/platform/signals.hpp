@@ -24,15 +24,4 @@ void restoreBreakChecking() noexcept;
 /// 64: autowrap on, scroll region reset, ...); empty for none. Arms the restore.
 void setTerminalRestoreBytes(std::string_view bytes) noexcept;
 
-/// Sets the terminal of fd, a descriptor open for the rest of the run, for reading: not
-/// canonical, no echo, a read returning after minBytes bytes (0: at once), on top of the run's
-/// own setting. The first change of a terminal saves its modes first; that one copy is what
-/// every way out puts back (SIGTERM and SIGHUP included). False, and nothing changed, when fd is
-/// not a terminal, the run is in its background, or its modes cannot be saved or set.
-bool setTerminalReading(int fd, unsigned char minBytes) noexcept;
-
-/// Gives the terminal of fd the run's own setting again after setTerminalReading: the saved
-/// modes, with echo off and NOFLSH on while break checking is off.
-void endTerminalReading(int fd) noexcept;
-
 } // namespace tarnwick::platform

@@ -53,10 +53,6 @@ void writeStandardOutput(std::string_view bytes) noexcept;
 /// a hang-up.
 void waitForKey() noexcept;
 
-/// False when the run is in the background of terminal fd: fd is this process's controlling
-/// terminal and its foreground process group is another one. True for any other descriptor.
-bool runsInForegroundOf(int fd) noexcept;
-
 /// True when standard output is a terminal in whose background the run is (started with &).
 bool standardOutputInBackground() noexcept;
 

@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
 

@@ -19,7 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/signals.hpp"
+#include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
 

@@ -28,10 +28,4 @@ void restoreBreakChecking() noexcept {}
 // The console keeps no drawing modes that an ending process must put back.
 void setTerminalRestoreBytes(std::string_view /*bytes*/) noexcept {}
 
-bool setTerminalReading(int /*fd*/, unsigned char /*minBytes*/) noexcept {
-    return false;
-}
-
-void endTerminalReading(int /*fd*/) noexcept {}
-
 } // namespace tarnwick::platform

@@ -133,10 +133,6 @@ void waitForKey() noexcept {
 }
 
 // A Windows console has no job control: a run is always in its foreground.
-bool runsInForegroundOf(int /*fd*/) noexcept {
-    return true;
-}
-
 bool standardOutputInBackground() noexcept {
     return false;
 }

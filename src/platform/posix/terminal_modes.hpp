@@ -1,0 +1,22 @@
+// What the POSIX terminal and signal files share: the terminal's reading modes, which every way
+// out of the run puts back, and whether the run is in a terminal's foreground.
+#pragma once
+
+namespace tarnwick::platform {
+
+/// Sets the terminal of fd, a descriptor open for the rest of the run, for reading: not
+/// canonical, no echo, a read returning after minBytes bytes (0: at once), on top of the run's
+/// own setting. The first change of a terminal saves its modes first; that one copy is what
+/// every way out puts back (SIGTERM and SIGHUP included). False, and nothing changed, when fd is
+/// not a terminal, the run is in its background, or its modes cannot be saved or set.
+bool setTerminalReading(int fd, unsigned char minBytes) noexcept;
+
+/// Gives the terminal of fd the run's own setting again after setTerminalReading: the saved
+/// modes, with echo off and NOFLSH on while break checking is off.
+void endTerminalReading(int fd) noexcept;
+
+/// False when the run is in the background of terminal fd: fd is this process's controlling
+/// terminal and its foreground process group is another one. True for any other descriptor.
+bool runsInForegroundOf(int fd) noexcept;
+
+} // namespace tarnwick::platform
