@@ -14,6 +14,8 @@ namespace tarnwick::platform {
 
 namespace {
 
+using windows::Attributes;
+using windows::attributesOf;
 using windows::failureOf;
 using windows::isSeparator;
 using windows::toWidePath;
@@ -69,24 +71,6 @@ bool hasDeviceDirectory(std::string_view path) noexcept {
         directories.remove_prefix(std::min(length + 1, directories.size()));
     }
     return false;
-}
-
-/// The attributes of the file a host path names, or the failure.
-struct Attributes {
-    DWORD bits;
-    Failure failure;
-};
-
-Attributes attributesOf(std::string_view hostPath) noexcept {
-    const windows::WidePath wide = toWidePath(hostPath);
-    if (!wide.valid) {
-        return {0, Failure::Other};
-    }
-    const DWORD bits = ::GetFileAttributesW(wide.text.data());
-    if (bits == INVALID_FILE_ATTRIBUTES) {
-        return {0, failureOf(::GetLastError())};
-    }
-    return {bits, Failure::None};
 }
 
 /// The letter and colon of a drive path, or 0 when the path is not on a drive.

@@ -146,15 +146,11 @@ Failure createFile(const char* path) noexcept {
 }
 
 FileStatus fileStatus(const char* path) noexcept {
-    const windows::WidePath wide = toWidePath(path);
-    if (!wide.valid) {
-        return toFailedStatus(Failure::Other);
+    const windows::Attributes attributes = windows::attributesOf(path);
+    if (attributes.failure != Failure::None) {
+        return toFailedStatus(attributes.failure);
     }
-    const DWORD attributes = ::GetFileAttributesW(wide.text.data());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return toFailedStatus(failureOf(::GetLastError()));
-    }
-    return toFileStatus(attributes);
+    return toFileStatus(attributes.bits);
 }
 
 // No entry is followed on Windows before the open, so the entry's status is the file's.

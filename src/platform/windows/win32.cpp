@@ -182,4 +182,16 @@ Failure failureOf(DWORD errorCode) noexcept {
     }
 }
 
+Attributes attributesOf(std::string_view hostPath) noexcept {
+    const WidePath wide = toWidePath(hostPath);
+    if (!wide.valid) {
+        return {0, Failure::Other};
+    }
+    const DWORD bits = ::GetFileAttributesW(wide.text.data());
+    if (bits == INVALID_FILE_ATTRIBUTES) {
+        return {0, failureOf(::GetLastError())};
+    }
+    return {bits, Failure::None};
+}
+
 } // namespace tarnwick::platform::windows

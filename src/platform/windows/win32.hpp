@@ -30,6 +30,14 @@ struct WidePath {
 /// rules have already decided what the path means.
 WidePath toWidePath(std::string_view hostPath) noexcept;
 
+/// The attributes of the file a host path names, or the failure.
+struct Attributes {
+    DWORD bits;
+    Failure failure;
+};
+
+Attributes attributesOf(std::string_view hostPath) noexcept;
+
 /// A directory that the system gave in UTF-16, with its code page 437 form. The bytes of a
 /// character that code page 437 lacks are '?', which cannot be turned back, so the part of a
 /// host path that came from this directory is sent to the system from the wide form.
