@@ -13,20 +13,10 @@
 namespace tarnwick::testing {
 namespace {
 
-const std::string notice(noticeText);
-
 // What the driver shows when a word is missing, in its operations.
 const Script& usageScript = usageScreenScript();
 
-const Script jumpScript = {
-    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
-    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
-    {"line", notice},     {"text", "Jumping from "},
-    {"color", "14", "0"}, {"text", "Main Menu"},
-    {"color", "15", "0"}, {"text", " to "},
-    {"color", "14", "0"}, {"text", "Files Menu"},
-    {"line", "."},
-};
+const Script jumpScript = jumpScreenScript("Main Menu", "Files Menu");
 
 // From column 75 a 10-byte text starts a fresh line; a 100-byte text from column 1 wraps after
 // the last column; a line that ends exactly in the last column goes to the very next line.
@@ -84,14 +74,6 @@ const Script bottomMoveScript = {
     {"text", "\x1c"},               // right at the edge of the last line: stays
     {"text", "!"},
 };
-
-std::vector<std::string> wordsOf(const Script& script) {
-    std::vector<std::string> words;
-    for (const std::vector<std::string>& step : script) {
-        words.insert(words.end(), step.begin(), step.end());
-    }
-    return words;
-}
 
 struct ScreenScenario {
     const char* name;
@@ -194,7 +176,7 @@ TEST_P(ConsoleScreenTest, TerminalShowsTheModel) {
     }
     ScreenModel model;
     model.utf8 = scenario.utf8;
-    const std::vector<std::string> script = wordsOf(scenario.script);
+    const std::vector<std::string> script = scriptWords(scenario.script);
     runModel(model, session, script);
 
     std::vector<std::string> arguments = {CONSOLE_DRIVER};

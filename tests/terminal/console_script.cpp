@@ -129,8 +129,6 @@ const Script& usageScreenScript() {
     return script;
 }
 
-namespace {
-
 Script bannerScript() {
     return {
         {"color", "14", "0"},
@@ -140,8 +138,13 @@ Script bannerScript() {
         {"line", std::string(noticeText)},
     };
 }
-
-} // namespace
+std::vector<std::string> scriptWords(const Script& script) {
+    std::vector<std::string> words;
+    for (const std::vector<std::string>& step : script) {
+        words.insert(words.end(), step.begin(), step.end());
+    }
+    return words;
+}
 
 Script jumpScreenScript(const std::string& fromName, const std::string& toName) {
     Script script = bannerScript();

@@ -40,6 +40,12 @@ using Script = std::vector<std::vector<std::string>>;
 inline constexpr std::string_view noticeText =
     "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
 
+/// A script's words as the driver takes them: each step word and its arguments, in order.
+std::vector<std::string> scriptWords(const Script& script);
+
+/// The program's banner (its three lines, with their colours) as console operations.
+Script bannerScript();
+
 /// The program's usage screen as the console operations it makes, in order.
 const Script& usageScreenScript();
 

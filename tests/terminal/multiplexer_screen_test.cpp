@@ -20,46 +20,20 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const std::string notice(noticeText);
-
-// The driver's console operations for its three screens, one step a row, as console script
-// words.
-
-std::vector<std::string> wordsOf(const Script& script) {
-    std::vector<std::string> words;
-    for (const std::vector<std::string>& step : script) {
-        words.insert(words.end(), step.begin(), step.end());
-    }
-    return words;
-}
-
-const Script banner = {
-    {"color", "14", "0"}, {"line", "Tarnwick Version 1.0 by Brisleth"},
-    {"color", "15", "0"}, {"line", "Brisleth's Tarnwick"},
-    {"line", notice},
-};
-
+// The driver's console script words for its three screens.
 std::vector<std::string> usageWords() {
-    return wordsOf(usageScreenScript());
+    return scriptWords(usageScreenScript());
 }
 
 std::vector<std::string> jumpWords() {
-    Script script = banner;
-    script.insert(script.end(), {{"text", "Jumping from "},
-                                 {"color", "14", "0"},
-                                 {"text", "Main Menu"},
-                                 {"color", "15", "0"},
-                                 {"text", " to "},
-                                 {"color", "14", "0"},
-                                 {"text", "Files Menu"},
-                                 {"line", "."}});
-    return wordsOf(script);
+    return scriptWords(jumpScreenScript("Main Menu", "Files Menu"));
 }
 
+// The banner and the failure report alone: the driver waits for no key here.
 std::vector<std::string> failureWords() {
-    Script script = banner;
+    Script script = bannerScript();
     script.push_back({"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"});
-    return wordsOf(script);
+    return scriptWords(script);
 }
 
 enum class Terminal { Libvterm, GnuScreen };

@@ -56,14 +56,6 @@ const Script reportScript = {
     {"report", "\r\n"},
 };
 
-std::vector<std::string> scriptWords(const Script& script) {
-    std::vector<std::string> words;
-    for (const auto& step : script) {
-        words.insert(words.end(), step.begin(), step.end());
-    }
-    return words;
-}
-
 // Quoted as the C runtime splits a command line: backslashes double only before a quote.
 std::wstring quotedArgument(const std::string& argument) {
     std::wstring quoted = L"\"";
