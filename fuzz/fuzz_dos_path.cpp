@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!landsInsideTree(tree, path)) {
             return 0;
         }
-        tarnwick::doorstate::readDoorStateRecord(shown, path, record);
+        tarnwick::doorstate::DoorStateAccess access;
+        tarnwick::doorstate::readDoorStateRecord(shown, path, record, access);
         const std::string read(record.bytes.begin(), record.bytes.end());
         require(tree.records.count(read) == 1);
     } catch (const tarnwick::ProgramError& error) {

@@ -36,6 +36,20 @@ constexpr std::array<MenuRow, 6> menuTable{{
 
 constexpr std::string_view doorStateSuffix = "\\NWORK\\DOORS.TMP";
 
+/// Reads the record and names the menu it holds: the from-name, empty for a code with no menu.
+void readRecordedMenu(DriverState& state, doorstate::DoorStateAccess& access) {
+    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState,
+                                   access);
+    // Every row is tested, so the last equal row would win; the codes are distinct.
+    const std::int16_t recordedCode = doorstate::menuCode(state.doorState);
+    state.fromName.clear();
+    for (const MenuRow& row : menuTable) {
+        if (recordedCode == row.menuCode) {
+            state.fromName = row.fromName;
+        }
+    }
+}
+
 } // namespace
 
 void runDriver(DriverState& state, std::string_view commandTail, console::ConsoleState& console) {
@@ -64,16 +78,8 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     state.typedDoorStatePath = typedNodePath(commandTail) + Text(doorStateSuffix);
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
-    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
-
-    // Every row is tested, so the last equal row would win; the codes are distinct.
-    const std::int16_t recordedCode = doorstate::menuCode(state.doorState);
-    for (const MenuRow& row : menuTable) {
-        if (recordedCode == row.menuCode) {
-            state.fromName = row.fromName;
-        }
-    }
-
+    doorstate::DoorStateAccess access;
+    readRecordedMenu(state, access);
     const MenuRow* chosen = nullptr;
     for (const MenuRow& row : menuTable) {
         if (state.menuKeyword == row.keyword) {
@@ -86,10 +92,15 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
         console::printLine(console, state.menuKeyword);
         return;
     }
-    doorstate::setMenuCode(state.doorState, chosen->menuCode);
     state.toName = chosen->toName;
-
-    doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState);
+    doorstate::setMenuCode(state.doorState, chosen->menuCode);
+    while (!doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath,
+                                            state.doorState, access)) {
+        // The file was replaced or changed since the read: the jump starts again from the read,
+        // and the report names the menu of the record that is rewritten.
+        readRecordedMenu(state, access);
+        doorstate::setMenuCode(state.doorState, chosen->menuCode);
+    }
 
     console::printText(console, "Jumping from ");
     console::setColor(console, yellow, black);

@@ -15,7 +15,6 @@ constexpr StepLocation readClose{0x1000, 0x0140};
 
 // Writing the record back: 1000:02xx.
 constexpr StepLocation writeResolvePath{0x1000, 0x0200};
-constexpr StepLocation writeCreate{0x1000, 0x0208};
 constexpr StepLocation writeOpen{0x1000, 0x0210};
 constexpr StepLocation writeLockCheck{0x1000, 0x0220};
 constexpr StepLocation writeRecord{0x1000, 0x0230};

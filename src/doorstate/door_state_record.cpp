@@ -2,6 +2,7 @@
 #include "doorstate/door_state_record.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -22,45 +23,47 @@ namespace {
 struct OperationSteps {
     platform::Access access;
     StepLocation resolvePath;
-    StepLocation create;
     StepLocation open;
     StepLocation lockCheck;
 };
 
 constexpr OperationSteps readSteps{platform::Access::ReadOnly, locations::readResolvePath,
-                                   locations::readCreate, locations::readOpen,
-                                   locations::readLockCheck};
+                                   locations::readOpen, locations::readLockCheck};
 constexpr OperationSteps writeSteps{platform::Access::WriteOnly, locations::writeResolvePath,
-                                    locations::writeCreate, locations::writeOpen,
-                                    locations::writeLockCheck};
-
-// How often the file is looked up and opened before a file that keeps vanishing is not found.
-constexpr int maxOpenTries = 3;
+                                    locations::writeOpen, locations::writeLockCheck};
 
 bool isGone(platform::Failure failure) noexcept {
     return failure == platform::Failure::NotFound || failure == platform::Failure::PathNotFound;
 }
 
+/// Uses one of the jump's tries for a file that was gone, stale or not the one read; when it
+/// was the last, the file is not found, at the location of the open that met it.
+void useTry(DoorStateAccess& access, StepLocation open) {
+    --access.triesLeft;
+    if (access.triesLeft <= 0) {
+        raiseError(ErrorNumber::FileNotFound, open);
+    }
+}
+
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
-/// FIFO, device or socket is never opened, and a file with no write permission bit at all
-/// carries the read-only attribute, which holds for root too.
+/// FIFO, device or socket is never read or written, and a read-only file is never opened for
+/// writing, by root neither.
 void checkRecordFile(const platform::FileStatus& status, const OperationSteps& steps) {
     if (status.failure != platform::Failure::None) {
         raiseFailure(status.failure, FileStep::Open, steps.open);
     }
-    const bool isReadOnly = (status.permissions & 0222U) == 0;
     if (status.kind != platform::FileKind::Regular ||
-        (steps.access == platform::Access::WriteOnly && isReadOnly)) {
+        (steps.access == platform::Access::WriteOnly && status.readOnly)) {
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
 }
 
 /// Creates the missing file with the name the path gives; one made by someone else meanwhile
 /// is taken as it is.
-void createRecordFile(const std::string& hostPath, StepLocation location) {
+void createRecordFile(const std::string& hostPath) {
     const platform::Failure failure = platform::createFile(hostPath.c_str());
     if (failure != platform::Failure::None && failure != platform::Failure::Exists) {
-        raiseFailure(failure, FileStep::Create, location);
+        raiseFailure(failure, FileStep::Create, locations::readCreate);
     }
 }
 
@@ -77,7 +80,9 @@ platform::FileStatus recordFileStatus(const std::string& hostPath, const Operati
     const platform::FileStatus entry = platform::linkStatus(hostPath.c_str());
     if (entry.failure != platform::Failure::None ||
         entry.kind != platform::FileKind::SymbolicLink) {
-        return platform::FileStatus{platform::FileKind::Other, 0, platform::Failure::NotFound};
+        platform::FileStatus gone;
+        gone.failure = platform::Failure::NotFound;
+        return gone;
     }
     const platform::FileStatus target = platform::fileStatus(hostPath.c_str());
     if (isGone(target.failure)) {
@@ -86,55 +91,72 @@ platform::FileStatus recordFileStatus(const std::string& hostPath, const Operati
     return target;
 }
 
-/// Opens the record's file with the operation's access, creating it empty when it is missing,
-/// and raises 70 when another process holds a conflicting lock on the record's bytes.
-platform::File openRecordFile(std::string_view doorStatePath, std::string_view typedPath,
-                              const OperationSteps& steps) {
-    for (int attempt = 0; attempt < maxOpenTries; ++attempt) {
-        HostFile host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
-        if (!host.exists) {
-            createRecordFile(host.path, steps.create);
-            // NWORK is read again after the create: a host's own spelling of the file, made
-            // meanwhile beside the new one, is refused as a second spelling rather than left
-            // unseen while the jump goes into the file the host does not read.
-            host = findHostFile(doorStatePath, typedPath, steps.resolvePath);
-            if (!host.exists) {
-                continue;
-            }
-        }
-        // Checked before the open, so that a FIFO is never opened, and again on the open file,
-        // in case the name was replaced in between.
-        const platform::FileStatus status = recordFileStatus(host.path, steps);
-        if (isGone(status.failure)) {
-            continue;
-        }
-        checkRecordFile(status, steps);
-        platform::OpenResult opened = platform::openFile(host.path.c_str(), steps.access);
-        if (isGone(opened.failure)) {
-            // Found and gone when opened: a missing file again.
-            continue;
-        }
-        if (opened.failure != platform::Failure::None) {
-            raiseFailure(opened.failure, FileStep::Open, steps.open);
-        }
-        checkRecordFile(opened.file.status(), steps);
+/// The record's file opened, with the open file's own status; or not open, when the file was
+/// gone or went stale on the way and must be looked up again.
+struct OpenedRecord {
+    platform::File file;
+    platform::FileStatus status;
+};
 
-        const platform::LockKind wanted = steps.access == platform::Access::ReadOnly
-                                              ? platform::LockKind::Read
-                                              : platform::LockKind::Write;
-        const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
-        // A file system that cannot answer the query keeps no locks that another program could
-        // hold there.
-        if (lock.failure != platform::Failure::None &&
-            lock.failure != platform::Failure::KeepsNoLocks) {
-            raiseFailure(lock.failure, FileStep::LockCheck, steps.lockCheck);
-        }
-        if (lock.conflict) {
-            raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
-        }
-        return std::move(opened.file);
+/// Opens the file found at hostPath with the operation's access, and raises 70 when another
+/// process holds a conflicting lock on the record's bytes.
+OpenedRecord openRecordFile(const std::string& hostPath, const OperationSteps& steps) {
+    // Checked before the open, so that a FIFO or a device there is never opened, and again on
+    // the open file, in case the name was replaced in between.
+    const platform::FileStatus found = recordFileStatus(hostPath, steps);
+    if (isGone(found.failure) || found.failure == platform::Failure::Stale) {
+        return {};
     }
-    raiseError(ErrorNumber::FileNotFound, steps.open);
+    checkRecordFile(found, steps);
+    platform::OpenResult opened = platform::openFile(hostPath.c_str(), steps.access);
+    if (isGone(opened.failure) || opened.failure == platform::Failure::Stale) {
+        return {};
+    }
+    if (opened.failure != platform::Failure::None) {
+        raiseFailure(opened.failure, FileStep::Open, steps.open);
+    }
+    const platform::FileStatus status = opened.file.status();
+    if (status.failure == platform::Failure::Stale) {
+        return {};
+    }
+    checkRecordFile(status, steps);
+
+    const platform::LockKind wanted = steps.access == platform::Access::ReadOnly
+                                          ? platform::LockKind::Read
+                                          : platform::LockKind::Write;
+    const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
+    if (lock.failure == platform::Failure::Stale) {
+        return {};
+    }
+    // A file system that cannot answer the query keeps no locks that another program could
+    // hold there.
+    if (lock.failure != platform::Failure::None &&
+        lock.failure != platform::Failure::KeepsNoLocks) {
+        raiseFailure(lock.failure, FileStep::LockCheck, steps.lockCheck);
+    }
+    if (lock.conflict) {
+        raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
+    }
+    return {std::move(opened.file), status};
+}
+
+/// Looks the file up for the read, creating it empty when it is missing, and opens it; not open
+/// when the file was gone by then.
+OpenedRecord findAndOpenForReading(std::string_view doorStatePath, std::string_view typedPath,
+                                   std::string& hostPath) {
+    HostFile host = findHostFile(doorStatePath, typedPath, readSteps.resolvePath);
+    if (!host.exists) {
+        createRecordFile(host.path);
+        // NWORK is read again after the create: a host's own spelling of the file, made
+        // meanwhile beside the new one, is refused as a second spelling rather than left
+        // unseen while the jump goes into the file the host does not read.
+        host = findHostFile(doorStatePath, typedPath, readSteps.resolvePath);
+        if (!host.exists) {
+            return {};
+        }
+    }
+    hostPath = std::move(host.path);
+    return openRecordFile(hostPath, readSteps);
 }
 
 } // namespace
@@ -152,41 +174,96 @@ void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept {
 }
 
 void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                         DoorStateRecord& record) {
-    platform::File file = openRecordFile(doorStatePath, typedPath, readSteps);
-    const platform::IoResult read = file.readAt(record.bytes, 0);
-    if (read.failure != platform::Failure::None) {
-        raiseFailure(read.failure, FileStep::Read, locations::readRecord);
-    }
-    // A file shorter than the record reads as if it went on with zero bytes.
-    std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), record.bytes.end(),
-              std::uint8_t{0});
-    const platform::Failure closed = file.close();
-    if (closed != platform::Failure::None) {
-        raiseFailure(closed, FileStep::Close, locations::readClose);
+                         DoorStateRecord& record, DoorStateAccess& access) {
+    for (;;) {
+        OpenedRecord opened = findAndOpenForReading(doorStatePath, typedPath, access.hostPath);
+        if (!opened.file.isOpen()) {
+            // Found and gone when opened: a missing file again.
+            useTry(access, locations::readOpen);
+            continue;
+        }
+        const platform::IoResult read = opened.file.readAt(record.bytes, 0);
+        if (read.failure == platform::Failure::Stale) {
+            useTry(access, locations::readOpen);
+            continue;
+        }
+        if (read.failure != platform::Failure::None) {
+            raiseFailure(read.failure, FileStep::Read, locations::readRecord);
+        }
+        // A file shorter than the record reads as if it went on with zero bytes.
+        std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count),
+                  record.bytes.end(), std::uint8_t{0});
+        const platform::Failure closed = opened.file.close();
+        if (closed != platform::Failure::None) {
+            raiseFailure(closed, FileStep::Close, locations::readClose);
+        }
+        access.identity = opened.status.identity;
+        return;
     }
 }
 
-void writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                          const DoorStateRecord& record) {
-    platform::File file = openRecordFile(doorStatePath, typedPath, writeSteps);
-    const platform::IoResult written = file.writeAt(record.bytes, 0);
+bool writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                          const DoorStateRecord& record, DoorStateAccess& access) {
+    // The name the read found is opened again; NWORK is read again only when it has gone (for a
+    // host that renamed the file it keeps) or when no read has found the file.
+    const auto lookUpAgain = [&] {
+        HostFile host = findHostFile(doorStatePath, typedPath, writeSteps.resolvePath);
+        access.hostPath = host.exists ? std::move(host.path) : std::string();
+        return host.exists;
+    };
+    if (access.hostPath.empty() && !lookUpAgain()) {
+        return false;
+    }
+    OpenedRecord opened = openRecordFile(access.hostPath, writeSteps);
+    while (!opened.file.isOpen()) {
+        useTry(access, locations::writeOpen);
+        if (!lookUpAgain()) {
+            // The file read is gone; the read creates the file again.
+            return false;
+        }
+        opened = openRecordFile(access.hostPath, writeSteps);
+    }
+    // The same file as the read's, unchanged since: a host that replaced the file, or edited it
+    // in place, between the read and the write has its record read again, not overwritten.
+    if (opened.status.identity != access.identity) {
+        useTry(access, locations::writeOpen);
+        return false;
+    }
+    // A whole record in the file: only the menu code's bytes are written, so that a change the
+    // host makes to another byte from now on is kept. A shorter file gets the whole record,
+    // padded with the zero bytes its end read as.
+    const bool holdsWholeRecord = opened.status.size >= recordSize;
+    const std::span<const std::uint8_t> bytes =
+        holdsWholeRecord ? std::span<const std::uint8_t>(record.bytes).subspan(menuCodeOffset, 2)
+                         : std::span<const std::uint8_t>(record.bytes);
+    const platform::IoResult written =
+        opened.file.writeAt(bytes, holdsWholeRecord ? menuCodeOffset : 0);
+    if (written.failure == platform::Failure::Stale) {
+        // The file read was deleted or replaced on the server: nothing to rewrite there.
+        useTry(access, locations::writeOpen);
+        return false;
+    }
     if (written.failure != platform::Failure::None) {
         raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
     }
-    if (written.count < recordSize) {
-        file.close();
+    if (written.count < bytes.size()) {
+        opened.file.close();
         raiseError(ErrorNumber::DiskFull, locations::writeRecord);
     }
     // Synced before the close, so that a jump that is reported is on the disk.
-    const platform::Failure synced = file.syncData();
+    const platform::Failure synced = opened.file.syncData();
+    if (synced == platform::Failure::Stale) {
+        useTry(access, locations::writeOpen);
+        return false;
+    }
     if (synced != platform::Failure::None) {
         raiseFailure(synced, FileStep::Sync, locations::writeSync);
     }
-    const platform::Failure closed = file.close();
+    const platform::Failure closed = opened.file.close();
     if (closed != platform::Failure::None) {
         raiseFailure(closed, FileStep::Close, locations::writeClose);
     }
+    return true;
 }
 
 } // namespace tarnwick::doorstate

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/file.hpp"
 
 namespace tarnwick::doorstate {
 
@@ -22,16 +25,33 @@ std::int16_t menuCode(const DoorStateRecord& record) noexcept;
 /// Stores the whole 16-bit menu code at bytes 28-29; no other byte changes.
 void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept;
 
+/// How often a jump finds its file gone, stale or changed before the file is not found.
+constexpr int jumpTries = 3;
+
+/// What a jump's read hands to its write: the host file it read, which file that was, and the
+/// tries the jump has left. One lives for the whole jump, read and write alike.
+struct DoorStateAccess {
+    std::string hostPath; // the file as the host spells it, once a read has read it
+    platform::FileIdentity identity;
+    int triesLeft = jumpTries;
+};
+
 /// Fills record with the first 256 bytes of the file named by the DOS-style path, zero past its
 /// end; creates the file empty when it is missing. doorStatePath is the path as shown
 /// (upper-cased), typedPath the same path as typed, whose names are looked up (findHostFile).
-/// Raises ProgramError on any failure.
+/// A file that is gone when it is opened, or goes stale, is looked up again, using one of the
+/// access's tries. On return the access names the file read. Raises ProgramError on any
+/// failure, 53 when the last try is used.
 void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                         DoorStateRecord& record);
+                         DoorStateRecord& record, DoorStateAccess& access);
 
-/// Writes the 256 bytes of record at offset 0 of the file, in place, and syncs them to disk;
-/// the paths as for the read. Raises ProgramError on any failure.
-void writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                          const DoorStateRecord& record);
+/// Rewrites the record in the file that the read read, in place, and syncs it to disk: only the
+/// menu code's two bytes when the file holds a whole record, else the 256 bytes at offset 0.
+/// Returns false, having written nothing and used one of the access's tries, when that file has
+/// been replaced, changed or has gone stale since the read: the jump then starts again from the
+/// read. The paths as for the read. Raises ProgramError on any failure, 53 when the last try is
+/// used.
+[[nodiscard]] bool writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
+                                        const DoorStateRecord& record, DoorStateAccess& access);
 
 } // namespace tarnwick::doorstate

@@ -43,6 +43,7 @@ constexpr std::array<FailureRow, failureCount> failureTable{{
     {Failure::NotReady, {71, 71, 71, 71, 71, 71, 71, 75}},
     {Failure::MediaError, {72, 72, 72, 72, 72, 72, 72, 75}},
     {Failure::KeepsNoLocks, {75, 75, 75, 75, 75, 75, 75, 75}},
+    {Failure::Stale, {75, 75, 53, 75, 75, 75, 75, 75}},
     {Failure::Other, {75, 75, 75, 75, 75, 75, 75, 75}},
 }};
 

@@ -13,11 +13,27 @@ namespace tarnwick::platform {
 /// What a name refers to: once symbolic links are followed (stat), or itself (lstat).
 enum class FileKind : std::uint8_t { Regular, Directory, SymbolicLink, Other };
 
-/// The kind and permission bits of a file, or the failure of the query, judged as the open's:
-/// NotFound, PathNotFound, TooManyOpenFiles, OutOfMemory, DeviceError, ..., Other.
+/// Which file a status is of, as far as the host can tell without reading it: two equal
+/// identities are the same file, unchanged since. POSIX: the device, the inode and the
+/// status-change time; Windows: the volume's serial number, the file index and the last-write
+/// time. The number or index alone is not enough, since a freed one is given to the next file.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeFraction = 0; // nanoseconds, or the host's own finer unit
+
+    bool operator==(const FileIdentity&) const noexcept = default;
+};
+
+/// The kind, attributes, length and identity of a file, or the failure of the query, judged as
+/// the open's: NotFound, PathNotFound, Stale, TooManyOpenFiles, OutOfMemory, DeviceError, ...,
+/// Other.
 struct FileStatus {
     FileKind kind = FileKind::Other;
-    std::uint32_t permissions = 0; // the mode's low twelve bits; no write bit: read-only
+    bool readOnly = false; // no write permission bit at all, or the read-only attribute
+    std::uint64_t size = 0;
+    FileIdentity identity;
     Failure failure = Failure::None;
 };
 
@@ -55,11 +71,11 @@ public:
 
     /// One read of up to the buffer's size from offset; for a regular file a count below the
     /// buffer's size is the end of the file unless a failure is set. Failures: SharingViolation
-    /// (a lock of another process), DeviceError, MediaError, NotReady, Other.
+    /// (a lock of another process), Stale, DeviceError, MediaError, NotReady, Other.
     IoResult readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept;
 
     /// One write of bytes at offset; the count may be short. Failures: DiskFull,
-    /// SharingViolation, WriteProtected, DeviceError, WriteFault, ..., Other.
+    /// SharingViolation, WriteProtected, Stale, DeviceError, WriteFault, ..., Other.
     IoResult writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept;
 
     /// Flushes the file's data to the device; fails as the write does, but for locks.
@@ -69,7 +85,8 @@ public:
     FileStatus status() const noexcept;
 
     /// Asks whether another open file holds a lock on bytes start..start+length-1 that conflicts
-    /// with a lock of this kind; classic record locks of other processes count too.
+    /// with a lock of this kind; classic record locks of other processes count too. Failures:
+    /// KeepsNoLocks, Stale, DeviceError, Other.
     LockResult findConflictingLock(LockKind kind, std::uint64_t start,
                                    std::uint64_t length) const noexcept;
 

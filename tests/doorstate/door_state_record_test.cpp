@@ -148,10 +148,11 @@ protected:
 TEST_F(DoorStateRecordTest, MissingRecordIsCreatedEmptyByTheReadAndFilledByTheWrite) {
     makeDir("NODE1/NWORK");
     DoorStateRecord record;
+    DoorStateAccess access;
     record.bytes.fill(0xAA);
     {
         const UmaskScope mask(022);
-        readDoorStateRecord(doorStatePath, doorStatePath, record);
+        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
     }
     EXPECT_EQ(bytesOf(record), std::string(recordSize, '\0'));
     EXPECT_EQ(menuCode(record), 0);
@@ -162,7 +163,7 @@ TEST_F(DoorStateRecordTest, MissingRecordIsCreatedEmptyByTheReadAndFilledByTheWr
                   fs::perms::others_read);
 
     setMenuCode(record, 5);
-    writeDoorStateRecord(doorStatePath, doorStatePath, record);
+    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
     std::string expected(recordSize, '\0');
     expected[28] = '\x05';
     EXPECT_EQ(readFileBytes(recordFile()), expected);
@@ -175,15 +176,16 @@ TEST_F(DoorStateRecordTest, OnlyTheCodeChangesWhateverTheFileLength) {
         writeFile("NODE1/NWORK/DOORS.TMP", before);
 
         DoorStateRecord record;
+        DoorStateAccess access;
         record.bytes.fill(0xAA);
-        readDoorStateRecord(doorStatePath, doorStatePath, record);
+        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
         std::string expected = before.substr(0, std::min(size, recordSize));
         expected.resize(recordSize, '\0');
         EXPECT_EQ(bytesOf(record), expected);
         EXPECT_EQ(readFileBytes(recordFile()), before);
 
         setMenuCode(record, 4);
-        writeDoorStateRecord(doorStatePath, doorStatePath, record);
+        EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
         expected[28] = '\x04';
         expected[29] = '\0';
         EXPECT_EQ(readFileBytes(recordFile()),
@@ -208,14 +210,16 @@ TEST_F(DoorStateRecordTest, CodeIsSignedLeastSignificantByteFirst) {
         before[29] = static_cast<char>(c.high);
         writeFile("NODE1/NWORK/DOORS.TMP", before);
         DoorStateRecord record;
-        readDoorStateRecord(doorStatePath, doorStatePath, record);
+        DoorStateAccess access;
+        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
         EXPECT_EQ(menuCode(record), c.code);
 
         std::string stored = patternBytes(300);
         writeFile("NODE1/NWORK/DOORS.TMP", stored);
-        DoorStateRecord other = recordOf(stored);
+        DoorStateRecord other;
+        readDoorStateRecord(doorStatePath, doorStatePath, other, access);
         setMenuCode(other, c.code);
-        writeDoorStateRecord(doorStatePath, doorStatePath, other);
+        EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, other, access));
         stored[28] = static_cast<char>(c.low);
         stored[29] = static_cast<char>(c.high);
         EXPECT_EQ(readFileBytes(recordFile()), stored);
@@ -225,8 +229,9 @@ TEST_F(DoorStateRecordTest, CodeIsSignedLeastSignificantByteFirst) {
 TEST_F(DoorStateRecordTest, RecordIsWrittenEvenWhenTheCodeIsUnchanged) {
     writeFile("NODE1/NWORK/DOORS.TMP", patternBytes(10));
     DoorStateRecord record;
-    readDoorStateRecord(doorStatePath, doorStatePath, record);
-    writeDoorStateRecord(doorStatePath, doorStatePath, record);
+    DoorStateAccess access;
+    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
+    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
     std::string expected = patternBytes(10);
     expected.resize(recordSize, '\0');
     EXPECT_EQ(readFileBytes(recordFile()), expected);
@@ -235,17 +240,18 @@ TEST_F(DoorStateRecordTest, RecordIsWrittenEvenWhenTheCodeIsUnchanged) {
 TEST_F(DoorStateRecordTest, HostNamesInAnyCaseAreFoundAndKept) {
     writeFile("node1/nwork/doors.tmp", patternBytes(256));
     DoorStateRecord record;
-    readDoorStateRecord(doorStatePath, doorStatePath, record);
+    DoorStateAccess access;
+    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
     EXPECT_EQ(bytesOf(record), patternBytes(256));
     setMenuCode(record, 7);
-    writeDoorStateRecord(doorStatePath, doorStatePath, record);
+    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
     EXPECT_EQ(readFileBytes(dir() / "node1/nwork/doors.tmp"), bytesOf(record));
     EXPECT_FALSE(fs::exists(dir() / "NODE1"));
     EXPECT_FALSE(fs::exists(dir() / "node1/nwork/DOORS.TMP"));
 
     // A missing record gets the name as the path spells it, in the directory as the host does.
     makeDir("Node2/nWork");
-    readDoorStateRecord("NODE2\\NWORK\\DOORS.TMP", "NODE2\\NWORK\\DOORS.TMP", record);
+    readDoorStateRecord("NODE2\\NWORK\\DOORS.TMP", "NODE2\\NWORK\\DOORS.TMP", record, access);
     EXPECT_TRUE(fs::is_regular_file(dir() / "Node2/nWork/DOORS.TMP"));
 }
 
@@ -254,10 +260,11 @@ TEST_F(DoorStateRecordTest, LinkToARegularFileIsFollowed) {
     makeDir("NODE1/NWORK");
     fs::create_symlink("../../real.dat", recordFile());
     DoorStateRecord record;
-    readDoorStateRecord(doorStatePath, doorStatePath, record);
+    DoorStateAccess access;
+    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
     EXPECT_EQ(bytesOf(record), patternBytes(256));
     setMenuCode(record, 3);
-    writeDoorStateRecord(doorStatePath, doorStatePath, record);
+    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
     EXPECT_EQ(readFileBytes(dir() / "real.dat"), bytesOf(record) + patternBytes(300).substr(256));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(recordFile())));
 }
@@ -327,17 +334,18 @@ TEST_F(DoorStateRecordTest, FailuresRaiseTheirNumberChangeNothingAndCloseTheFile
         const std::size_t descriptors = openDescriptorCount();
 
         DoorStateRecord target;
+        DoorStateAccess access;
         if (c.readError == 0) {
-            EXPECT_NO_THROW(readDoorStateRecord(path, path, target));
+            EXPECT_NO_THROW(readDoorStateRecord(path, path, target, access));
         } else {
             EXPECT_TRUE(raisesErrorAt(c.readError,
                                       c.atOpen ? locations::readOpen : locations::readResolvePath,
-                                      [&] { readDoorStateRecord(path, path, target); }));
+                                      [&] { readDoorStateRecord(path, path, target, access); }));
         }
         const DoorStateRecord written = recordOf(patternBytes(256));
         EXPECT_TRUE(raisesErrorAt(c.writeError,
                                   c.atOpen ? locations::writeOpen : locations::writeResolvePath,
-                                  [&] { writeDoorStateRecord(path, path, written); }));
+                                  [&] { (void)writeDoorStateRecord(path, path, written, access); }));
 
         EXPECT_EQ(openDescriptorCount(), descriptors);
         EXPECT_EQ(treeListing(dir()), before);
@@ -348,16 +356,17 @@ TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
     const std::string before = patternBytes(300);
     writeFile("NODE1/NWORK/DOORS.TMP", before);
     DoorStateRecord record = recordOf(patternBytes(256));
+    DoorStateAccess access;
     setMenuCode(record, 6);
     const std::size_t descriptors = openDescriptorCount();
     {
         const LockHolder writer(recordFile(), F_WRLCK);
         ASSERT_TRUE(writer.locked);
         EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck, [&] {
-            readDoorStateRecord(doorStatePath, doorStatePath, record);
+            readDoorStateRecord(doorStatePath, doorStatePath, record, access);
         }));
         EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
-            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
         }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
         EXPECT_EQ(openDescriptorCount(), descriptors + 1); // the pipe to the lock holder
@@ -365,24 +374,28 @@ TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
     {
         const LockHolder reader(recordFile(), F_RDLCK);
         ASSERT_TRUE(reader.locked);
-        EXPECT_NO_THROW(readDoorStateRecord(doorStatePath, doorStatePath, record));
+        EXPECT_NO_THROW(readDoorStateRecord(doorStatePath, doorStatePath, record, access));
         EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
-            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
         }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
     }
     // Once the lock is gone the write goes through.
-    EXPECT_NO_THROW(writeDoorStateRecord(doorStatePath, doorStatePath, record));
+    setMenuCode(record, 6);
+    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
 }
 
 TEST_F(DoorStateRecordTest, ShortWriteIsDiskFullAndClosesTheFile) {
     writeFile("NODE1/NWORK/DOORS.TMP", "");
-    const DoorStateRecord record = recordOf(patternBytes(256));
+    DoorStateRecord record;
+    DoorStateAccess access;
+    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
+    record = recordOf(patternBytes(256));
     const std::size_t descriptors = openDescriptorCount();
     {
         const FileSizeLimit limit(100);
         EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
-            writeDoorStateRecord(doorStatePath, doorStatePath, record);
+            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
         }));
     }
     EXPECT_EQ(openDescriptorCount(), descriptors);
@@ -444,10 +457,14 @@ TEST_F(MountedDiskTest, FullDiskFailsTheWriteWithDiskFull) {
     EXPECT_EQ(errno, ENOSPC);
     close(filler);
 
-    const DoorStateRecord record = recordOf(patternBytes(256));
+    DoorStateRecord record;
+    DoorStateAccess access;
+    readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record,
+                        access);
+    record = recordOf(patternBytes(256));
     EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
-        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                             record);
+        (void)writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
+                             record, access);
     }));
     EXPECT_EQ(fs::file_size(mountPoint / "NODE1/NWORK/DOORS.TMP"), 0U);
 }
@@ -461,16 +478,17 @@ TEST_F(MountedDiskTest, ReadOnlyDiskRefusesTheWriteAndTheCreation) {
     remountReadOnly();
 
     DoorStateRecord record;
+    DoorStateAccess access;
     EXPECT_NO_THROW(readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP",
-                                        "DISK\\NODE1\\NWORK\\DOORS.TMP", record));
+                                        "DISK\\NODE1\\NWORK\\DOORS.TMP", record, access));
     EXPECT_TRUE(raisesErrorAt(70, locations::writeOpen, [&] {
-        writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                             record);
+        (void)writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
+                             record, access);
     }));
     EXPECT_EQ(readFileBytes(mountPoint / "NODE1/NWORK/DOORS.TMP"), patternBytes(300));
     EXPECT_TRUE(raisesErrorAt(70, locations::readCreate, [&] {
         readDoorStateRecord("DISK\\NODE2\\NWORK\\DOORS.TMP", "DISK\\NODE2\\NWORK\\DOORS.TMP",
-                            record);
+                            record, access);
     }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE2/NWORK"));
 }
@@ -490,9 +508,10 @@ TEST_F(MountedDiskTest, NoFreeInodeIsTooManyFiles) {
         close(created);
     }
     DoorStateRecord record;
+    DoorStateAccess access;
     EXPECT_TRUE(raisesErrorAt(67, locations::readCreate, [&] {
         readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                            record);
+                            record, access);
     }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE1/NWORK"));
 }

@@ -256,8 +256,9 @@ TEST_F(DoorFileTest, ExactLowerCaseAbsolutePathReadsNoDirectoryButNwork) {
         ++reads;
         EXPECT_NE(line.find(nwork), std::string::npos) << line;
     }
-    // One scan per operation: a call that finds the entries and one that finds the end.
-    EXPECT_EQ(reads, 4U) << trace;
+    // One scan for the whole jump, by the read: a call that finds the entries and one that finds
+    // the end. The write opens the name the read found.
+    EXPECT_EQ(reads, 2U) << trace;
 }
 
 TEST_F(DoorFileTest, CreatedFileKeepsItsOwnersWriteBitWhateverTheUmask) {
@@ -405,7 +406,7 @@ TEST_F(DoorFileTest, NoDescriptorForTheFileIsTooManyFilesAtItsStep) {
     }
 }
 
-TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
+TEST_F(DoorFileTest, FileGoneBeforeTheWriteIsReadAgainNotRecreatedWithTheOldRecord) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";
     }
@@ -419,7 +420,7 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
                       {"-P", nwork.string(), "-P", doorFile().string(), "-e",
                        "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
                       tarnwickCommand({"node1", "files"})),
-        "/dev/null");
+        dir() / "output");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (readFileBytes(log).find("pread64(") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
@@ -430,7 +431,10 @@ TEST_F(DoorFileTest, WriteStepRecreatesAFileThatVanishedAfterTheRead) {
     waitpid(traced, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes(log);
-    std::string expected = record(4);
+    // The record read is not written into a file that was not read: the jump starts again from
+    // the read, which creates the file, and reports the record it rewrote.
+    EXPECT_EQ(readFileBytes(dir() / "output"), jumpOutput("Doors Menu", "Files Menu"));
+    std::string expected(256, '\0');
     expected[28] = 5;
     EXPECT_EQ(readFileBytes(doorFile()), expected);
 }

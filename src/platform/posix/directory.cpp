@@ -23,6 +23,9 @@ constexpr std::size_t maxEntryName = 255;
 // is read in one call and one more that finds the end.
 constexpr std::size_t entryBufferSize = 16384;
 
+// How often a directory's name is looked at while a stat misses it and an lstat finds it.
+constexpr int namesLooks = 3;
+
 // The host's answer while a name is looked up.
 Failure lookupFailure(int errorCode) noexcept {
     switch (errorCode) {
@@ -196,10 +199,17 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
         const std::string_view directory(path.data(), directoryLength);
         const std::size_t nameEnd = std::min(directory.find('/', nameStart), directoryLength);
         int status = directoryStatus(PathPrefix(path, nameEnd).get());
+        int exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
+        // A stat that misses a name and an lstat that finds it may have seen two different
+        // entries (a host re-pointing a node's link, re-creating a directory): the name is looked
+        // at again. Only a link that keeps pointing nowhere is a directory that is missing.
+        for (int look = 1; status == ENOENT && exactEntry == 0 && look < namesLooks; ++look) {
+            status = directoryStatus(PathPrefix(path, nameEnd).get());
+            exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
+        }
         if (status == ENOENT) {
             // Only when no entry has exactly this name, not even a dangling link, may one that
             // differs in case stand for it.
-            const int exactEntry = entryStatus(PathPrefix(path, nameEnd).get());
             if (exactEntry != 0 && exactEntry != ENOENT) {
                 return lookupFailure(exactEntry);
             }

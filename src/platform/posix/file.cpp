@@ -23,6 +23,8 @@ Failure openFailure(int errorCode) noexcept {
         return Failure::NotFound;
     case ENOTDIR:
         return Failure::PathNotFound;
+    case ESTALE: // the file, or its directory, deleted or replaced on the server
+        return Failure::Stale;
     case EROFS:
         return Failure::WriteProtected;
     case ETXTBSY: // a file being executed
@@ -75,6 +77,8 @@ Failure readFailure(int errorCode) noexcept {
     case EAGAIN:
     case EACCES:
         return Failure::SharingViolation;
+    case ESTALE:
+        return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
     default:
@@ -94,6 +98,8 @@ Failure writeFailure(int errorCode) noexcept {
         return Failure::SharingViolation;
     case EROFS:
         return Failure::WriteProtected;
+    case ESTALE:
+        return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
     default:
@@ -112,6 +118,8 @@ Failure syncFailure(int errorCode) noexcept {
         return Failure::DeviceError;
     case EROFS:
         return Failure::WriteProtected;
+    case ESTALE:
+        return Failure::Stale;
     default:
         return Failure::Other;
     }
@@ -125,6 +133,8 @@ Failure lockQueryFailure(int errorCode) noexcept {
     case EOPNOTSUPP:
     case EINVAL:
         return Failure::KeepsNoLocks;
+    case ESTALE:
+        return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
     default:
@@ -151,7 +161,13 @@ FileStatus toFileStatus(const struct stat& info) noexcept {
     } else if (S_ISLNK(info.st_mode)) {
         status.kind = FileKind::SymbolicLink;
     }
-    status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    // No write permission bit at all is the read-only attribute, which holds for root too.
+    status.readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.identity.volume = static_cast<std::uint64_t>(info.st_dev);
+    status.identity.index = static_cast<std::uint64_t>(info.st_ino);
+    status.identity.changeSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    status.identity.changeFraction = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return status;
 }
 

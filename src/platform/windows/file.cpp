@@ -30,13 +30,16 @@ OVERLAPPED atOffset(std::uint64_t offset) noexcept {
     return position;
 }
 
-/// A read-only file shows no write permission bit, as a file without one does on Linux.
 FileStatus toFileStatus(DWORD attributes) noexcept {
     FileStatus status;
     status.kind =
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
-    status.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444U : 0666U;
+    status.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     return status;
+}
+
+std::uint64_t joined(DWORD high, DWORD low) noexcept {
+    return (static_cast<std::uint64_t>(high) << 32U) | low;
 }
 
 FileStatus toFailedStatus(Failure failure) noexcept {
@@ -96,7 +99,17 @@ FileStatus File::status() const noexcept {
     if (::GetFileInformationByHandle(handleOf(handle), &information) == 0) {
         return toFailedStatus(failureOf(::GetLastError()));
     }
-    return toFileStatus(information.dwFileAttributes);
+    FileStatus status = toFileStatus(information.dwFileAttributes);
+    status.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
+    status.identity.volume = information.dwVolumeSerialNumber;
+    status.identity.index = joined(information.nFileIndexHigh, information.nFileIndexLow);
+    // The last-write time in 100 ns steps: an edit in place changes it, as it does the POSIX
+    // status-change time.
+    const std::uint64_t written = joined(information.ftLastWriteTime.dwHighDateTime,
+                                         information.ftLastWriteTime.dwLowDateTime);
+    status.identity.changeSeconds = static_cast<std::int64_t>(written / 10'000'000U);
+    status.identity.changeFraction = static_cast<std::int64_t>(written % 10'000'000U);
+    return status;
 }
 
 // Windows' locks are mandatory: a locked byte fails the read or write itself with
