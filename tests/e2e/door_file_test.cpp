@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -716,6 +718,333 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
     }
     EXPECT_EQ(run.output, failureOutput("Permission denied", "1000:0210"));
     EXPECT_EQ(readFileBytes(doorFile()), record(4));
+}
+
+/// A record of the host's own, unlike record(): its bytes come from seed, its code at byte 28.
+std::string hostRecord(std::uint8_t code, std::uint8_t seed) {
+    std::string bytes(256, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7 + seed) | 1);
+    }
+    bytes[28] = static_cast<char>(code);
+    bytes[29] = 0;
+    return bytes;
+}
+
+std::string withCode(std::string bytes, std::uint8_t code) {
+    bytes[28] = static_cast<char>(code);
+    bytes[29] = 0;
+    return bytes;
+}
+
+/// How often text occurs in the file at path.
+std::size_t occurrences(const fs::path& path, const std::string& text) {
+    const std::string bytes = readFileBytes(path);
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos;
+         at = bytes.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+/// Runs the jump of node1 to FILES under strace with the write step's opens of DOORS.TMP held
+/// back (the third of every three opens of NWORK or DOORS.TMP: the read's two, then the write's),
+/// and calls hostChange once the read has read, each time it reads; output goes to the file
+/// output. Returns the exit status.
+int jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int changes,
+                                           const std::function<void()>& hostChange,
+                                           const fs::path& output) {
+    const fs::path log = directory / "trace.log";
+    const fs::path nwork = directory / "node1/NWORK";
+    const pid_t traced = startProgram(
+        straceCommand(log,
+                      {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
+                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=1000000:when=3+3"},
+                      tarnwickCommand({"node1", "files"})),
+        output);
+    for (int change = 1; change <= changes; ++change) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (occurrences(log, "pread64(") < static_cast<std::size_t>(change) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        hostChange();
+    }
+    int status = 0;
+    waitpid(traced, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the host does to the file between the read and the write is never undone by the write:
+// the write's open file must be the file read, unchanged, or the jump starts again from the read
+// and reports the record it then rewrites.
+TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    const std::string replacement = hostRecord(6, 3);
+    const std::string otherNode = hostRecord(7, 5);
+    std::string edited = record(4);
+    edited[100] = '\xEE';
+    struct ChangeCase {
+        const char* label;
+        std::function<void()> change;
+        const char* from;          // the from-name reported
+        const char* changedFile;   // the file that the jump rewrites
+        std::string changedBytes;  // its bytes before the jump
+        const char* untouchedFile; // nullptr, or a file the jump must leave as it was
+    };
+    const ChangeCase cases[] = {
+        {"unlinked and re-created",
+         [&] {
+             fs::remove(doorFile());
+             writeFile("node1/NWORK/DOORS.TMP", replacement);
+         },
+         "Mesage Menu", "node1/NWORK/DOORS.TMP", replacement, nullptr},
+        {"another byte edited in place",
+         [&] {
+             const int file = open(doorFile().c_str(), O_WRONLY);
+             ASSERT_EQ(pwrite(file, "\xEE", 1, 100), 1);
+             close(file);
+         },
+         "Main Menu", "node1/NWORK/DOORS.TMP", edited, nullptr},
+        {"NWORK swapped for a link to another node's",
+         [&] {
+             fs::rename(dir() / "node1/NWORK", dir() / "node1/OLD");
+             fs::create_directory_symlink("../node2/NWORK", dir() / "node1/NWORK");
+         },
+         "Sysop Menu", "node2/NWORK/DOORS.TMP", otherNode, "node1/OLD/DOORS.TMP"},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir() / "node1");
+        fs::remove_all(dir() / "node2");
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        writeFile("node2/NWORK/DOORS.TMP", otherNode);
+        const int status =
+            jumpWithHostChangesBetweenReadAndWrite(dir(), 1, c.change, dir() / "output");
+        EXPECT_EQ(status, 0) << readFileBytes(dir() / "trace.log");
+        EXPECT_EQ(readFileBytes(dir() / "output"), jumpOutput(c.from, "Files Menu"));
+        EXPECT_EQ(readFileBytes(dir() / c.changedFile), withCode(c.changedBytes, 5));
+        if (c.untouchedFile != nullptr) {
+            EXPECT_EQ(readFileBytes(dir() / c.untouchedFile), record(4));
+        }
+    }
+}
+
+TEST_F(DoorFileTest, FileReplacedBeforeEachOfThreeWritesIsFileNotFoundAtTheWritesOpen) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    std::uint8_t seed = 0;
+    const int status = jumpWithHostChangesBetweenReadAndWrite(
+        dir(), 3,
+        [&] {
+            fs::remove(doorFile());
+            writeFile("node1/NWORK/DOORS.TMP", hostRecord(3, ++seed));
+        },
+        dir() / "output");
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(readFileBytes(dir() / "output"), failureOutput("File not found", "1000:0210"));
+    EXPECT_EQ(readFileBytes(doorFile()), hostRecord(3, 3));
+}
+
+// The one change that no open without a lock can see: a short file that the host completes
+// after the write's open. The write still gives it the whole record it read, padded with zero
+// bytes, over the host's bytes.
+TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwritten) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4).substr(0, 10));
+    const fs::path log = dir() / "trace.log";
+    const pid_t traced =
+        startProgram(straceCommand(log,
+                                   {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64", "-e",
+                                    "inject=pwrite64:delay_enter=1000000:when=1"},
+                                   tarnwickCommand({"node1", "files"})),
+                     dir() / "output");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    const std::string completed = hostRecord(6, 9);
+    const int file = open(doorFile().c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(file, completed.data(), completed.size(), 0), 256);
+    close(file);
+    int status = 0;
+    waitpid(traced, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string written = record(4).substr(0, 10);
+    written.resize(256, '\0');
+    EXPECT_EQ(readFileBytes(doorFile()), withCode(written, 5));
+}
+
+// ESTALE is what NFS and GlusterFS give a descriptor whose file was deleted or replaced on the
+// server: the file is gone, and the step starts again from the lookup, using one of the jump's
+// three tries; a file stale at every try is not found, at the open of the step that saw it.
+TEST_F(DoorFileTest, StaleFileIsAFileGoneAtEveryStep) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    struct StaleCase {
+        const char* call;
+        const char* when;     // which calls on DOORS.TMP fail: the read's come before the write's
+        const char* location; // nullptr: the jump goes through
+        const char* from = "Main Menu";
+    };
+    // A sync that fails comes after a write that reached the file, which an injected error
+    // (unlike a real one) leaves in place: the jump read again finds its own code there.
+    const StaleCase cases[] = {
+        {"openat", "1", nullptr},
+        {"fcntl", "1", nullptr},
+        {"pread64", "1", nullptr},
+        {"openat", "2", nullptr},
+        {"fcntl", "2", nullptr},
+        {"pwrite64", "1", nullptr},
+        {"fdatasync", "1", nullptr, "Files Menu"},
+        {"pread64", "1+", "1000:0110"},
+        {"pwrite64", "1+", "1000:0210"},
+        {"fdatasync", "1+", "1000:0210"},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.when);
+        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        std::string trace;
+        const ProgramRun run =
+            tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
+                        std::string("inject=") + c.call + ":error=ESTALE:when=" + c.when},
+                       "node1", trace);
+        EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
+        if (c.location == nullptr) {
+            EXPECT_EQ(run.output, jumpOutput(c.from, "Files Menu")) << trace;
+            EXPECT_EQ(readFileBytes(doorFile()), withCode(record(4), 5));
+            continue;
+        }
+        EXPECT_EQ(run.output, failureOutput("File not found", c.location)) << trace;
+        EXPECT_EQ(run.exitStatus, 255);
+    }
+}
+
+// A directory of the node path that one stat misses and the lstat after it finds (a host
+// re-pointing the node's link: rm, then ln) is looked at again, never "Path not found".
+TEST_F(DoorFileTest, DirectoryThatAStatMissedAndAnLstatFindsIsLookedAtAgain) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    const fs::path node = dir() / "node1";
+    // The first open of NWORK fails, so the node path is walked name by name; the walk's first
+    // stat of node1 misses it.
+    std::string trace;
+    const ProgramRun run = tracedJump(
+        {"-P", node.string(), "-P", (node / "NWORK").string(), "-e", "trace=openat,%%stat", "-e",
+         "inject=openat:error=ENOENT:when=1", "-e", "inject=%%stat:error=ENOENT:when=1"},
+        "node1", trace);
+    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
+    std::size_t injected = 0;
+    for (const std::string& line : lines(trace)) {
+        injected += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(injected, 2U) << trace;
+    EXPECT_EQ(readFileBytes(doorFile()), withCode(record(4), 5));
+}
+
+// A host that replaces the file as fast as it can, each time with a complete record of its own
+// (made as an unnamed file, then linked in, so the name never holds a short file), while jumps
+// run: no jump changes any byte of a host's record but the menu code, and each jump that
+// reports names a menu that a record it could have read held.
+TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
+    const fs::path nwork = makeDir("node1/NWORK");
+    const fs::path kept = makeDir("kept");
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    const auto hostBytes = [](std::uint32_t sequence) {
+        std::string bytes =
+            hostRecord(sequence % 2 == 0 ? 4 : 6, static_cast<std::uint8_t>(sequence));
+        std::memcpy(bytes.data() + 100, &sequence, sizeof sequence);
+        return bytes;
+    };
+    const pid_t host = fork();
+    if (host == 0) {
+        const std::string name = (nwork / "DOORS.TMP").string();
+        for (std::uint32_t sequence = 1;; ++sequence) {
+            const int file = open(nwork.c_str(), O_TMPFILE | O_WRONLY, 0644);
+            if (file < 0) {
+                _exit(2);
+            }
+            const std::string bytes = hostBytes(sequence);
+            if (write(file, bytes.data(), bytes.size()) != 256) {
+                _exit(3);
+            }
+            const std::string keptName = (kept / std::to_string(sequence)).string();
+            unlink(name.c_str());
+            // Linked where the test finds it afterwards, then under the record's own name.
+            if (linkat(file, "", AT_FDCWD, keptName.c_str(), AT_EMPTY_PATH) != 0 &&
+                linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file)).c_str(), AT_FDCWD,
+                       keptName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                _exit(4);
+            }
+            // A jump that looked in the instant the name was missing has created the file.
+            while (link(keptName.c_str(), name.c_str()) != 0) {
+                if (errno != EEXIST) {
+                    _exit(5);
+                }
+                unlink(name.c_str());
+            }
+            close(file);
+        }
+    }
+    const char* const targets[] = {"files", "sysop"};
+    // The host's codes, the jumps' own, and the empty file a jump creates in the instant the
+    // host's name is missing.
+    const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu",
+                                            "Doors Menu"};
+    const std::set<std::string> failures = {failureOutput("File not found", "1000:0110"),
+                                            failureOutput("File not found", "1000:0210")};
+    int jumped = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string target = targets[i % 2];
+        const ProgramRun run = runProgram(tarnwickCommand({"node1", target}), dir());
+        if (run.exitStatus != 0) {
+            EXPECT_EQ(run.exitStatus, 255);
+            EXPECT_EQ(failures.count(run.output), 1U) << run.output;
+            continue;
+        }
+        ++jumped;
+        const std::string to = target == "files" ? "Files Menu" : "Sysop Menu";
+        bool named = false;
+        for (const std::string& from : readable) {
+            named = named || run.output == jumpOutput(from, to);
+        }
+        EXPECT_TRUE(named) << run.output;
+    }
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    EXPECT_GT(jumped, 0);
+
+    std::size_t records = 0;
+    std::size_t rewritten = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kept)) {
+        const auto sequence = static_cast<std::uint32_t>(std::stoul(entry.path().filename()));
+        const std::string original = hostBytes(sequence);
+        const std::string bytes = readFileBytes(entry.path());
+        ++records;
+        ASSERT_EQ(bytes.size(), 256U) << sequence;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i != 28 && i != 29) {
+                ASSERT_EQ(bytes[i], original[i]) << "record " << sequence << ", byte " << i;
+            }
+        }
+        const std::uint8_t code = static_cast<std::uint8_t>(bytes[28]);
+        EXPECT_TRUE(code == original[28] || code == 5 || code == 7) << int{code};
+        rewritten += code != original[28] ? 1 : 0;
+    }
+    EXPECT_GT(records, 200U);
+    EXPECT_GT(rewritten, 0U);
 }
 
 TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
