@@ -760,7 +760,7 @@ int jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int change
     const pid_t traced = startProgram(
         straceCommand(log,
                       {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
-                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=1000000:when=3+3"},
+                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3+3"},
                       tarnwickCommand({"node1", "files"})),
         output);
     for (int change = 1; change <= changes; ++change) {
