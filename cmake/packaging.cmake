@@ -1,5 +1,5 @@
-# Install rules (the binary, its compressed man page, the copyright and changelog) and the Debian
-# package that `cpack -G DEB` builds from them.
+# Install rules (the binary, its compressed man page, its bash completion, the copyright and
+# changelog) and the Debian package that `cpack -G DEB` builds from them.
 include(GNUInstallDirs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -40,6 +40,9 @@ add_custom_target(tarnwick_package_docs ALL DEPENDS ${tarnwick_gzipped})
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where the bash-completion package looks for a command's completion when it is first completed.
+install(FILES ${tarnwick_packaging_dir}/tarnwick.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarnwick)
 install(FILES ${tarnwick_packaging_dir}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -12,7 +12,8 @@ makeDebianPackage() {
 }
 
 # checkDebianPackage DEB ARCHITECTURE: the control file names ARCHITECTURE, every file is root's,
-# it holds /usr/bin/tarnwick, and lintian finds no error (warnings are listed but do not stop it).
+# it holds /usr/bin/tarnwick and its bash completion, and lintian finds no error (warnings are
+# listed but do not stop it).
 checkDebianPackage() {
   local deb="$1" architecture="$2"
   dpkg-deb --info "$deb"
@@ -24,5 +25,7 @@ checkDebianPackage() {
   [ -z "$(printf '%s\n' "$contents" | awk '$2 != "root/root"')" ] ||
     fail "files in $deb not owned by root:root"
   printf '%s\n' "$contents" | grep -q ' \./usr/bin/tarnwick$' || fail "$deb holds no /usr/bin/tarnwick"
+  printf '%s\n' "$contents" | grep -q ' \./usr/share/bash-completion/completions/tarnwick$' ||
+    fail "$deb holds no /usr/share/bash-completion/completions/tarnwick"
   lintian --fail-on error --display-info "$deb"
 }

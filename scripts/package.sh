@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the static release binary and the Debian package, checks both, and tries the package:
-# install with dpkg, read the man page, run the program, remove the package again.
+# install with dpkg, read the man page, run the program, load its bash completion, remove the
+# package again.
 # Usage: scripts/package.sh   (as root or with sudo: it installs and removes the package)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,7 +39,8 @@ step "cmake --install into a temporary prefix"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for installed in bin/tarnwick share/man/man1/tarnwick.1.gz share/doc/tarnwick/copyright; do
+for installed in bin/tarnwick share/man/man1/tarnwick.1.gz share/bash-completion/completions/tarnwick \
+  share/doc/tarnwick/copyright; do
   [ -f "$prefix/$installed" ] || fail "cmake --install made no $installed"
 done
 [ -x "$prefix/bin/tarnwick" ] || fail "bin/tarnwick is not executable"
@@ -49,7 +51,7 @@ step "Debian package, checked with dpkg-deb and lintian"
 makeDebianPackage "$build"
 checkDebianPackage "$deb" "$(dpkg --print-architecture)"
 
-step "dpkg -i, man tarnwick, tarnwick, dpkg -r"
+step "dpkg -i, man tarnwick, tarnwick, its bash completion, dpkg -r"
 if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
   fail "tarnwick is installed already; this script only tries a package it installs itself"
 fi
@@ -60,6 +62,9 @@ man -P cat tarnwick </dev/null | head
 usage="$(tarnwick </dev/null)" || fail "tarnwick without arguments ended with status $?"
 printf '%s\n' "$usage" | tr -d '\r'
 printf '%s' "$usage" | grep -q 'TARNWICK path  menu' || fail "tarnwick showed no usage screen"
+completion=/usr/share/bash-completion/completions/tarnwick
+bash --norc --noprofile -c "source $completion && complete -p tarnwick" </dev/null ||
+  fail "bash cannot load $completion"
 "${sudo[@]}" dpkg -r tarnwick </dev/null
 trap 'rm -rf "$prefix"' EXIT
 [ ! -e /usr/bin/tarnwick ] || fail "/usr/bin/tarnwick is still there after dpkg -r"

@@ -112,6 +112,14 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     console::printLine(console, ".");
 }
 
+std::vector<std::string_view> menuKeywords() {
+    std::vector<std::string_view> keywords;
+    for (const MenuRow& row : menuTable) {
+        keywords.emplace_back(row.keyword);
+    }
+    return keywords;
+}
+
 void showUsage(const DriverState& state, console::ConsoleState& console) {
     console::clearScreen(console);
     console::printLine(console, "");

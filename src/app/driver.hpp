@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "common/text.hpp"
@@ -34,6 +35,9 @@ struct DriverState {
 /// usage screen when a word is missing. Returns at every normal end; a failing step raises
 /// ProgramError, which never comes back here.
 void runDriver(DriverState& state, std::string_view commandTail, console::ConsoleState& console);
+
+/// The menu words that the second word is matched against, upper case, in the order tested.
+std::vector<std::string_view> menuKeywords();
 
 /// The usage screen: what the two words are.
 void showUsage(const DriverState& state, console::ConsoleState& console);
