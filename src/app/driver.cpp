@@ -37,7 +37,10 @@ constexpr std::array<MenuRow, 6> menuTable{{
 constexpr std::string_view doorStateSuffix = "\\NWORK\\DOORS.TMP";
 
 /// Reads the record and names the menu it holds: the from-name, empty for a code with no menu.
-void readRecordedMenu(DriverState& state, doorstate::DoorStateAccess& access) {
+void readRecordedMenu(DriverState& state, doorstate::DoorStateAccess& access,
+                      console::ConsoleState& console) {
+    // What was printed is out before the file is touched, whatever happens to the file.
+    console::flushOutput(console);
     doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState,
                                    access);
     // Every row is tested, so the last equal row would win; the codes are distinct.
@@ -79,7 +82,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
     doorstate::DoorStateAccess access;
-    readRecordedMenu(state, access);
+    readRecordedMenu(state, access, console);
     const MenuRow* chosen = nullptr;
     for (const MenuRow& row : menuTable) {
         if (state.menuKeyword == row.keyword) {
@@ -94,11 +97,12 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     }
     state.toName = chosen->toName;
     doorstate::setMenuCode(state.doorState, chosen->menuCode);
+    console::flushOutput(console);
     while (!doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath,
                                             state.doorState, access)) {
         // The file was replaced or changed since the read: the jump starts again from the read,
         // and the report names the menu of the record that is rewritten.
-        readRecordedMenu(state, access);
+        readRecordedMenu(state, access, console);
         doorstate::setMenuCode(state.doorState, chosen->menuCode);
     }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <span>
 #include <new>
+#include <span>
 
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
@@ -84,13 +84,17 @@ void beginOperation(ConsoleState& console) {
     }
 }
 
+// A terminal gets each operation's output at its end. A file or pipe gets its bytes gathered
+// until flushOutput or the end of the run, in as few writes as the buffer allows.
 void endOperation(ConsoleState& console) {
     if (console.output == ConsoleOutput::Cells) {
         console.cells.finishOperation(console.screen.cursor());
     } else if (onTerminal(console)) {
         console.renderer.finishOperation(console.screen.cursor());
     }
-    console.buffer.flush();
+    if (console.output != ConsoleOutput::Stream) {
+        console.buffer.flush();
+    }
 }
 
 void changeColours(ConsoleState& console, int foreground, int background, const int* border) {
@@ -184,8 +188,8 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.output = terminalOutput(start, console.width, console.height);
     // Only a query that went unanswered can leave a report on its way; a run in the background
     // asked nothing, and the input it would discard is the foreground's.
-    console.discardsInputAtEnd = console.output == ConsoleOutput::Teletype && !start.cursorKnown &&
-                                 !start.background;
+    console.discardsInputAtEnd =
+        console.output == ConsoleOutput::Teletype && !start.cursorKnown && !start.background;
     if (console.output == ConsoleOutput::PlainTerminal) {
         // A cell console decodes bytes in its own output code page: its text goes out as glyphs.
         if (start.cellConsole) {
@@ -263,6 +267,7 @@ void startConsole(ConsoleState& console) {
 
 void finishConsole(ConsoleState& console) noexcept {
     if (!drawsWithEscapes(console)) {
+        console.buffer.flush();
         return;
     }
     console.renderer.finishRun();
@@ -275,6 +280,10 @@ void finishConsole(ConsoleState& console) noexcept {
     if (console.discardsInputAtEnd) {
         platform::discardTerminalInput();
     }
+}
+
+void flushOutput(ConsoleState& console) noexcept {
+    console.buffer.flush();
 }
 
 void setColor(ConsoleState& console, int foreground, int background) {

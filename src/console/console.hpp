@@ -81,7 +81,12 @@ void startConsole(ConsoleState& console);
 /// operation (outOfMemoryAtStart).
 void startConsoleWith(ConsoleState& console, const ConsoleStart& start);
 
-/// Puts the terminal back as it was found (modes only; the screen and cursor stay as drawn).
+/// Writes out what is still held of a redirected standard output; the end of the run
+/// (finishConsole) does it too. Nothing is held on a terminal.
+void flushOutput(ConsoleState& console) noexcept;
+
+/// Writes out what is still held, and puts the terminal back as it was found (modes only; the
+/// screen and cursor stay as drawn).
 void finishConsole(ConsoleState& console) noexcept;
 
 /// Sets the colours for the output that follows; keeps the border. Raises error 5 when a value

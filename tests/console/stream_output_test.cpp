@@ -26,6 +26,11 @@ public:
         state.capturedOutput = &output;
         startConsoleWith(state, start);
     }
+    /// What the console has written out: a redirected stream holds its bytes until a flush.
+    const std::string& written() {
+        flushOutput(state);
+        return output;
+    }
     ConsoleState state;
     std::string output;
 };
@@ -44,11 +49,11 @@ TEST(StreamOutputTest, UsageScreenIsItsTextsWithCrLfAndNothingElse) {
     printText(c, "Usage: ");
     setColor(c, 14, 0, 0);
     printLine(c, "TARNWICK path  menu");
-    EXPECT_EQ(console.output, "\r\n"
-                              "Tarnwick Version 1.0 by Brisleth\r\n"
-                              "Brisleth's Tarnwick\r\n"
-                              "\r\n"
-                              "Usage: TARNWICK path  menu\r\n");
+    EXPECT_EQ(console.written(), "\r\n"
+                                 "Tarnwick Version 1.0 by Brisleth\r\n"
+                                 "Brisleth's Tarnwick\r\n"
+                                 "\r\n"
+                                 "Usage: TARNWICK path  menu\r\n");
     EXPECT_EQ(c.stream.column(), 1);
 }
 
@@ -82,7 +87,7 @@ TEST(StreamOutputTest, BytesOfATextAndTheStreamColumn) {
         for (const std::string& text : c.texts) {
             printText(console.state, text);
         }
-        EXPECT_EQ(console.output, c.bytes);
+        EXPECT_EQ(console.written(), c.bytes);
         EXPECT_EQ(console.state.stream.column(), c.column);
     }
 }
@@ -92,12 +97,12 @@ TEST(StreamOutputTest, ColoursAndClearingWriteNothingAndKeepTheColumn) {
     printText(console.state, "abc");
     setColor(console.state, 30, 15, 15);
     clearScreen(console.state);
-    EXPECT_EQ(console.output, "abc");
+    EXPECT_EQ(console.written(), "abc");
     EXPECT_EQ(console.state.stream.column(), 4);
     EXPECT_EQ(console.state.colours, (Colours{30, 15}));
 }
 
-TEST(StreamOutputTest, EachOperationIsWrittenInOnePiece) {
+TEST(StreamOutputTest, BytesAreHeldUntilAFlushAndWrittenInOnePiece) {
     StreamConsole console;
     std::vector<std::string> writes;
     console.state.buffer.setSink(
@@ -108,9 +113,33 @@ TEST(StreamOutputTest, EachOperationIsWrittenInOnePiece) {
     printLine(console.state, "first");
     setColor(console.state, 14, 0);
     printText(console.state, std::string(75, 'x'));
+    EXPECT_TRUE(writes.empty());
+    flushOutput(console.state);
+    printLine(console.state, "0123456789");
+    flushOutput(console.state);
+    flushOutput(console.state);
+    // More than the buffer holds goes out as each buffer fills.
+    printLine(console.state, std::string(5000, 'y'));
+    finishConsole(console.state);
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"first\r\n" + std::string(75, 'x'), "\r\n0123456789\r\n",
+                                        std::string(4096, 'y'), std::string(904, 'y') + "\r\n"}));
+}
+
+TEST(StreamOutputTest, DumbTerminalGetsEachOperationInOnePiece) {
+    StreamConsole console(true);
+    std::vector<std::string> writes;
+    console.state.buffer.setSink(
+        [](void* context, std::string_view bytes) noexcept {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(bytes);
+        },
+        &writes);
+    printLine(console.state, "first");
+    setColor(console.state, 14, 0);
+    printText(console.state, std::string(35, 'x'));
     printLine(console.state, "0123456789");
     EXPECT_EQ(writes,
-              (std::vector<std::string>{"first\r\n", std::string(75, 'x'), "\r\n0123456789\r\n"}));
+              (std::vector<std::string>{"first\r\n", std::string(35, 'x'), "\r\n0123456789\r\n"}));
 }
 
 TEST(StreamOutputTest, DumbTerminalShowsControlBytesAsGlyphs) {
@@ -130,7 +159,7 @@ TEST(StreamOutputTest, DumbTerminalShowsControlBytesAsGlyphs) {
         setColor(console.state, 14, 1);
         clearScreen(console.state);
         printLine(console.state, c.text);
-        EXPECT_EQ(console.output, c.bytes + "\r\n");
+        EXPECT_EQ(console.written(), c.bytes + "\r\n");
         EXPECT_TRUE(consoleInteractive(console.state));
     }
 }
@@ -139,7 +168,7 @@ TEST(StreamOutputTest, DumbTerminalWrapsTextsAtItsOwnWidth) {
     StreamConsole console(true);
     printText(console.state, std::string(35, 'a'));
     printText(console.state, "0123456789");
-    EXPECT_EQ(console.output, std::string(35, 'a') + "\r\n0123456789");
+    EXPECT_EQ(console.written(), std::string(35, 'a') + "\r\n0123456789");
 }
 
 } // namespace

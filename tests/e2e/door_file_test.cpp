@@ -535,7 +535,7 @@ TEST_F(DoorFileTest, SyncFollowsTheWriteAndPrecedesTheCloseAndTheReport) {
                    (name == "fdatasync" || name == "close")) {
             order.push_back(name);
         } else if (name == "write" && descriptor == "1" &&
-                   line.find("\"Jumping from \"") != std::string::npos) {
+                   line.find("\"Jumping from ") != std::string::npos) {
             order.push_back("report");
         }
     }
