@@ -416,23 +416,23 @@ void waitForKey() noexcept {
     }
 }
 
-// TIOCGDEV gives the number in the kernel's 32-bit form: the minor number in bits 0-7 and
-// 20-31, the major number in bits 8-19. Where the kernel or an emulator does not know the
-// request, a descriptor's own number is its terminal's, unless it is an alias.
+// Only an alias costs a call more: the kernel names the terminal behind it (TIOCGDEV), in its
+// 32-bit form of a device number (the minor number in bits 0-7 and 20-31, the major number in
+// bits 8-19). Where the request is unknown (under an emulator) the terminal is not told.
 bool terminalBehind(int fd, dev_t& device) noexcept {
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
         return false;
     }
-    unsigned int number = 0;
-    if (ioctl(fd, TIOCGDEV, &number) == 0) {
-        device = makedev((number >> 8) & 0xfffU, (number & 0xffU) | ((number >> 12) & 0xfff00U));
+    if (!isTerminalAlias(status.st_rdev)) {
+        device = status.st_rdev;
         return true;
     }
-    if (isTerminalAlias(status.st_rdev)) {
+    unsigned int number = 0;
+    if (ioctl(fd, TIOCGDEV, &number) != 0) {
         return false;
     }
-    device = status.st_rdev;
+    device = makedev((number >> 8) & 0xfffU, (number & 0xffU) | ((number >> 12) & 0xfff00U));
     return true;
 }
 
