@@ -64,15 +64,48 @@ std::string straceUnavailable() {
 #endif
 }
 
-// The ioctl calls of a strace log (-e trace=ioctl), in order.
-std::vector<std::string> ioctlCalls(const std::filesystem::path& log) {
+// The calls of a strace log, in order, without its notes of signals and of the exit.
+std::vector<std::string> loggedCalls(const std::filesystem::path& log) {
     std::ifstream file(log);
     std::vector<std::string> calls;
     for (std::string line; std::getline(file, line);) {
-        if (line.rfind("ioctl(", 0) == 0) {
+        if (line.rfind("+++", 0) != 0 && line.rfind("---", 0) != 0) {
             calls.push_back(line);
         }
     }
+    return calls;
+}
+
+struct LoggedCall {
+    std::string systemCall;
+    int number = 0; ///< 1-based, among the calls of its system call (strace's inject when=)
+};
+
+// The first call that begins with one of starts after the first one that begins with marker;
+// number 0 when there is none.
+LoggedCall firstCallAfter(const std::vector<std::string>& calls, const std::string& marker,
+                          const std::vector<std::string>& starts) {
+    bool markerSeen = false;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const bool match = std::any_of(starts.begin(), starts.end(), [&](const std::string& start) {
+            return calls[i].rfind(start, 0) == 0;
+        });
+        if (markerSeen && match) {
+            const std::string name = calls[i].substr(0, calls[i].find('(') + 1);
+            const auto number =
+                std::count_if(calls.begin(), calls.begin() + i + 1,
+                              [&](const std::string& call) { return call.rfind(name, 0) == 0; });
+            return {name.substr(0, name.size() - 1), static_cast<int>(number)};
+        }
+        markerSeen = markerSeen || calls[i].rfind(marker, 0) == 0;
+    }
+    return {};
+}
+
+// The ioctl calls of a strace log (-e trace=ioctl), in order.
+std::vector<std::string> ioctlCalls(const std::filesystem::path& log) {
+    std::vector<std::string> calls = loggedCalls(log);
+    std::erase_if(calls, [](const std::string& call) { return call.rfind("ioctl(", 0) != 0; });
     return calls;
 }
 
@@ -121,12 +154,14 @@ protected:
                 StandardInput::Terminal};
     }
 
-    // The strace command that logs the ioctl calls of command to log; inject, when given, is
-    // strace's -e inject.
+    // The strace command that logs the calls of command to log, its ioctl calls unless told
+    // which (strace's -e trace); inject, when given, is strace's -e inject.
     static std::vector<std::string> tracingIoctls(const std::filesystem::path& log,
                                                   const std::vector<std::string>& command,
-                                                  const std::string& inject = "") {
-        std::vector<std::string> arguments = {stracePath, "-o", log.string(), "-e", "trace=ioctl"};
+                                                  const std::string& inject = "",
+                                                  const std::string& calls = "ioctl") {
+        std::vector<std::string> arguments = {stracePath, "-o", log.string(), "-e",
+                                              "trace=" + calls};
         if (!inject.empty()) {
             arguments.insert(arguments.end(), {"-e", "inject=" + inject});
         }
@@ -134,10 +169,10 @@ protected:
         return arguments;
     }
 
-    // The program under strace, its ioctl calls logged to log.
+    // The program under strace, its ioctl calls (or calls) logged to log.
     PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
-                      const std::string& inject = "") {
-        return {tracingIoctls(log, tarnwickCommand(words), inject), utf8Terminal, dir(),
+                      const std::string& inject = "", const std::string& calls = "ioctl") {
+        return {tracingIoctls(log, tarnwickCommand(words), inject, calls), utf8Terminal, dir(),
                 StandardInput::Terminal};
     }
 };
@@ -273,6 +308,106 @@ TEST_F(ProgramTerminalTest, TerminalThatIsNotTheControllingOneIsTheForeground) {
     EXPECT_EQ(session.lineText(9), "Path not found in module TARNWICK at address 1000:0100");
     EXPECT_EQ(session.lineText(11), "Hit any key to return to system");
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// /dev/tty as standard input or output is the pty reached by another name: one terminal, saved
+// once, before the run's first change of it. The key wait's setting then saves no copy with the
+// run's echo off, and after the failure report every mode is what it was.
+TEST_F(ProgramTerminalTest, TerminalReachedAsDevTtyIsSavedOnce) {
+    struct NameCase {
+        const char* name;
+        StandardInput input;
+        StandardOutput output;
+    };
+    const NameCase cases[] = {
+        {"input /dev/tty", StandardInput::DevTty, StandardOutput::Terminal},
+        {"output /dev/tty", StandardInput::Terminal, StandardOutput::DevTty},
+        {"input and output /dev/tty", StandardInput::DevTty, StandardOutput::DevTty},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session(25, 80);
+        PtyProgram program = tarnwick({"NONODE", "main"}, c.input);
+        program.standardOutput = c.output;
+        ASSERT_TRUE(session.start(program));
+        ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+        // An emulator that knows no TIOCGDEV cannot tell the terminal behind /dev/tty: the key
+        // wait then changes nothing through it, and waits for nothing.
+        if (c.input == StandardInput::Terminal || !tarnwickRunsUnderEmulator()) {
+            ASSERT_TRUE(waitForKeyWait(session));
+            EXPECT_EQ(session.modesNow().c_lflag & ECHO, 0U);
+            session.typeKeys("k");
+        }
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 255);
+        EXPECT_NE(lineShowing(session, "Path not found in module TARNWICK at address 1000:0100"),
+                  0);
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    }
+}
+
+// When the terminal that standard input reaches cannot be told as the key wait begins (its
+// status fails; the kernel does not name the terminal behind /dev/tty), nothing is saved or
+// changed through standard input: the report waits for no key, and the copy the end puts back
+// is the one saved before the run's echo went off.
+TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
+    const std::string unavailable = straceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    struct UntoldCase {
+        const char* name;
+        StandardInput input;
+        std::vector<std::string> failingCalls; ///< how the call made to fail may begin in the log
+    };
+    // The status call is the one the C library makes of fstat here, or the one an emulator makes.
+    const UntoldCase cases[] = {
+        {"status fails",
+         StandardInput::Terminal,
+         {"newfstatat(0, \"\"", "statx(0, \"\"", "fstat(0,", "fstat64(0,"}},
+        {"/dev/tty not named", StandardInput::DevTty, {"ioctl(0, TIOCGDEV"}},
+    };
+    for (const UntoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An emulator that knows no TIOCGDEV never asks the kernel: /dev/tty is then never told.
+        if (c.input == StandardInput::DevTty && tarnwickRunsUnderEmulator()) {
+            continue;
+        }
+        const std::string calls = "ioctl,%fstat";
+        LoggedCall failing;
+        {
+            PtySession counting(25, 80);
+            PtyProgram program = traced({"NONODE", "main"}, dir() / "count.log", "", calls);
+            program.standardInput = c.input;
+            ASSERT_TRUE(counting.start(program));
+            ASSERT_TRUE(counting.waitForOutput("Hit any key to return to system"));
+            ASSERT_TRUE(waitForKeyWait(counting));
+            counting.typeKeys("k");
+            ASSERT_TRUE(counting.waitForExit());
+            // The key wait begins with the flush of standard input.
+            failing =
+                firstCallAfter(loggedCalls(dir() / "count.log"), "ioctl(0, TCFLSH", c.failingCalls);
+            ASSERT_NE(failing.number, 0) << "the key wait made no such call";
+        }
+        const std::string inject =
+            failing.systemCall + ":error=EIO:when=" + std::to_string(failing.number);
+        PtySession session(25, 80);
+        PtyProgram program = traced({"NONODE", "main"}, dir() / "inject.log", inject, calls);
+        program.standardInput = c.input;
+        ASSERT_TRUE(session.start(program));
+        ASSERT_TRUE(session.waitForExit(milliseconds(3000))) << "the report waited for a key";
+        EXPECT_EQ(session.exitStatus(), 255);
+        const std::vector<std::string> logged = loggedCalls(dir() / "inject.log");
+        const auto injected = std::find_if(logged.begin(), logged.end(), [](const auto& call) {
+            return call.find("INJECTED") != std::string::npos;
+        });
+        ASSERT_NE(injected, logged.end());
+        EXPECT_EQ(injected->rfind(failing.systemCall + "(0, ", 0), 0U) << *injected;
+        EXPECT_TRUE(std::none_of(injected, logged.end(), [](const std::string& call) {
+            return call.rfind("ioctl(0, ", 0) == 0 && call.find("TCSETS") != std::string::npos;
+        })) << "standard input's terminal was changed";
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    }
 }
 
 // Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and

@@ -153,7 +153,8 @@ bool PtySession::start(const PtyProgram& program) {
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
     const std::string directory = program.workingDirectory.string();
-    const bool devNullInput = program.standardInput == StandardInput::DevNull;
+    const StandardInput inputName = program.standardInput;
+    const bool devTtyOutput = program.standardOutput == StandardOutput::DevTty;
     const bool controllingTerminal = program.controllingTerminal;
     rlimit addressSpace{};
     getrlimit(RLIMIT_AS, &addressSpace);
@@ -179,9 +180,15 @@ bool PtySession::start(const PtyProgram& program) {
         if (controllingTerminal) {
             ioctl(slave, TIOCSCTTY, 0);
         }
-        const int input = devNullInput ? open("/dev/null", O_RDONLY) : slave;
+        int input = slave;
+        if (inputName == StandardInput::DevNull) {
+            input = open("/dev/null", O_RDONLY);
+        } else if (inputName == StandardInput::DevTty) {
+            input = open("/dev/tty", O_RDWR | O_CLOEXEC);
+        }
         dup2(input, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
+        const int output = devTtyOutput ? open("/dev/tty", O_RDWR | O_CLOEXEC) : slave;
+        dup2(output, STDOUT_FILENO);
         dup2(errorEnds[1], STDERR_FILENO);
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
             _exit(126);

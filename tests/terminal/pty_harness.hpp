@@ -59,10 +59,16 @@ struct TerminalCursor {
 enum class StandardInput {
     Terminal, ///< the pty's slave, as for an interactive run
     DevNull,  ///< /dev/null; the pty is still the child's controlling terminal (/dev/tty)
+    DevTty,   ///< /dev/tty, the name of the controlling terminal: the pty reached by another name
 };
 
-/// The program to run. Standard output is the pty's slave; standard error is collected apart
-/// (errorOutput) so that it does not disturb the screen.
+enum class StandardOutput {
+    Terminal, ///< the pty's slave
+    DevTty,   ///< /dev/tty: the pty reached by the name of the controlling terminal
+};
+
+/// The program to run. Standard output is the pty, by one of its names; standard error is
+/// collected apart (errorOutput) so that it does not disturb the screen.
 struct PtyProgram {
     std::vector<std::string> arguments;     ///< arguments[0] is the program's path
     std::vector<std::string> environment;   ///< "NAME=value" set, "NAME" removed, on the test's own
@@ -73,6 +79,8 @@ struct PtyProgram {
     /// False: the child has its standard input and output on the pty, in a session of its own
     /// that has no controlling terminal at all, as a host hands its pty to a door.
     bool controllingTerminal = true;
+    /// /dev/tty, as standard input or output, needs the pty as the controlling terminal.
+    StandardOutput standardOutput = StandardOutput::Terminal;
 };
 
 class PtySession {

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstddef>
 
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,9 +21,11 @@ namespace {
 
 // One saved copy per terminal, taken before the program's first change of it and never taken
 // again, so that a change or a return that fails in between cannot become what is put back.
-// A terminal is known by its device, so that standard input and output on the same terminal
-// share one copy. Everything the handler reads is written completely before its flag is set (a
-// signal fence keeps the compiler from moving the stores past the flag). No allocation.
+// A terminal is known by its own device number, whatever name reaches it (/dev/tty, the pty's
+// own name), so that it has one copy; through a descriptor whose terminal cannot be told
+// nothing is saved or changed. Everything the handler reads is written completely before its
+// flag is set (a signal fence keeps the compiler from moving the stores past the flag). No
+// allocation.
 struct SavedTerminal {
     volatile std::sig_atomic_t active = 0;
     int fd = -1; ///< the descriptor the copy was saved through; open for the whole run
@@ -99,20 +100,7 @@ void armRestore() {
     }
 }
 
-bool terminalDevice(int fd, dev_t& device) {
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
-        return false;
-    }
-    device = status.st_rdev;
-    return true;
-}
-
-SavedTerminal* findSaved(int fd) {
-    dev_t device = 0;
-    if (!terminalDevice(fd, device)) {
-        return nullptr;
-    }
+SavedTerminal* findSaved(dev_t device) {
     for (SavedTerminal& saved : savedTerminals) {
         if (saved.active != 0 && saved.device == device) {
             return &saved;
@@ -124,12 +112,12 @@ SavedTerminal* findSaved(int fd) {
 // The copy of fd's terminal, saved now when this is the program's first change of it. From
 // then on SIGTERM and SIGHUP put it back.
 SavedTerminal* savedBeforeChange(int fd) {
-    if (SavedTerminal* saved = findSaved(fd)) {
-        return saved;
-    }
     dev_t device = 0;
-    if (!terminalDevice(fd, device)) {
+    if (!terminalBehind(fd, device)) {
         return nullptr;
+    }
+    if (SavedTerminal* saved = findSaved(device)) {
+        return saved;
     }
     for (SavedTerminal& slot : savedTerminals) {
         if (slot.active != 0) {
@@ -219,7 +207,11 @@ bool setTerminalReading(int fd, unsigned char minBytes) noexcept {
 }
 
 void endTerminalReading(int fd) noexcept {
-    const SavedTerminal* saved = findSaved(fd);
+    dev_t device = 0;
+    if (!terminalBehind(fd, device)) {
+        return;
+    }
+    const SavedTerminal* saved = findSaved(device);
     if (saved == nullptr) {
         return;
     }

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,18 +68,24 @@ private:
     bool owned = false;
 };
 
-bool sameDevice(int left, int right) {
-    struct stat leftStatus {};
-    struct stat rightStatus {};
-    return fstat(left, &leftStatus) == 0 && fstat(right, &rightStatus) == 0 &&
-           S_ISCHR(leftStatus.st_mode) && leftStatus.st_rdev == rightStatus.st_rdev;
+// The names that reach another terminal than their own number says: /dev/tty (the controlling
+// terminal), /dev/console and /dev/tty0 (the virtual console in front).
+bool isTerminalAlias(dev_t device) {
+    return device == makedev(5, 0) || device == makedev(5, 1) || device == makedev(4, 0);
+}
+
+bool sameTerminal(int left, int right) {
+    dev_t leftDevice = 0;
+    dev_t rightDevice = 0;
+    return terminalBehind(left, leftDevice) && terminalBehind(right, rightDevice) &&
+           leftDevice == rightDevice;
 }
 
 // The terminal that standard output shows, opened for reading: standard input when it is that
 // terminal; otherwise /dev/tty, but only when standard output is the controlling terminal
 // (ENXIO there: no controlling terminal at all).
 TerminalHandle openOutputTerminalForReading() {
-    if (isatty(STDIN_FILENO) == 1 && sameDevice(STDIN_FILENO, STDOUT_FILENO)) {
+    if (isatty(STDIN_FILENO) == 1 && sameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         return {STDIN_FILENO, false};
     }
     if (tcgetsid(STDOUT_FILENO) < 0) {
@@ -407,6 +414,26 @@ void waitForKey() noexcept {
     if (runsInForegroundOf(STDIN_FILENO)) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
+}
+
+// Only an alias costs a call more: the kernel names the terminal behind it (TIOCGDEV), in its
+// 32-bit form of a device number (the minor number in bits 0-7 and 20-31, the major number in
+// bits 8-19). Where the request is unknown (under an emulator) the terminal is not told.
+bool terminalBehind(int fd, dev_t& device) noexcept {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return false;
+    }
+    if (!isTerminalAlias(status.st_rdev)) {
+        device = status.st_rdev;
+        return true;
+    }
+    unsigned int number = 0;
+    if (ioctl(fd, TIOCGDEV, &number) != 0) {
+        return false;
+    }
+    device = makedev((number >> 8) & 0xfffU, (number & 0xffU) | ((number >> 12) & 0xfff00U));
+    return true;
 }
 
 bool runsInForegroundOf(int fd) noexcept {

@@ -1,8 +1,16 @@
-// What the POSIX terminal and signal files share: the terminal's reading modes, which every way
-// out of the run puts back, and whether the run is in a terminal's foreground.
+// What the POSIX terminal and signal files share: which terminal a descriptor reaches, the
+// terminal's reading modes, which every way out of the run puts back, and whether the run is in
+// a terminal's foreground.
 #pragma once
 
+#include <sys/types.h>
+
 namespace tarnwick::platform {
+
+/// Sets device to the device number of the terminal that fd reaches, whatever name reached it:
+/// /dev/tty, /dev/console and /dev/tty0 stand for another terminal, which the kernel names
+/// (TIOCGDEV). False when fd is not a character device or its terminal cannot be told.
+bool terminalBehind(int fd, dev_t& device) noexcept;
 
 /// Sets the terminal of fd, a descriptor open for the rest of the run, for reading: not
 /// canonical, no echo, a read returning after minBytes bytes (0: at once), on top of the run's
