@@ -242,6 +242,8 @@ void startConsole(ConsoleState& console) {
     ConsoleStart start;
     start.outputRedirected = !platform::standardOutputIsTerminal();
     if (!start.outputRedirected) {
+        // Before anything is asked of the terminal or changed on it.
+        platform::ignoreTerminalStops();
         start.inputRedirected = !platform::standardInputIsTerminal();
         start.dumbTerminal = platform::terminalIsDumb();
         start.cellConsole = platform::standardOutputIsCellConsole();

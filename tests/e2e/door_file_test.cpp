@@ -1047,6 +1047,30 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     EXPECT_GT(rewritten, 0U);
 }
 
+// With neither standard input nor output a terminal, no stop could leave a terminal setting
+// changed: the stop signals keep their dispositions, and only the break keys, the file-size
+// limit and a closed pipe are ignored.
+TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignals) {
+    if (!canTrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    std::string trace;
+    const ProgramRun run = tracedJump({"-e", "trace=rt_sigaction"}, "node1", trace);
+    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    const std::regex call(R"(^rt_sigaction\((SIG\w+), \{sa_handler=(\w+))");
+    std::vector<std::string> dispositions;
+    for (const std::string& line : lines(trace)) {
+        std::smatch match;
+        if (std::regex_search(line, match, call)) {
+            dispositions.push_back(match[1].str() + " " + match[2].str());
+        }
+    }
+    const std::vector<std::string> expected = {"SIGINT SIG_IGN", "SIGQUIT SIG_IGN",
+                                               "SIGXFSZ SIG_IGN", "SIGPIPE SIG_IGN"};
+    EXPECT_EQ(dispositions, expected) << trace;
+}
+
 TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
 #ifdef TARNWICK_SANITIZED
     GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";

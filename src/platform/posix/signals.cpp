@@ -4,8 +4,8 @@
 #include "platform/signals.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -149,7 +149,13 @@ termios runSetting(const SavedTerminal& saved) {
 } // namespace
 
 void ignoreKeyboardBreak() noexcept {
-    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ, SIGPIPE}) {
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE}) {
+        setDisposition(signalNumber, SIG_IGN);
+    }
+}
+
+void ignoreTerminalStops() noexcept {
+    for (const int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         setDisposition(signalNumber, SIG_IGN);
     }
 }
