@@ -234,6 +234,29 @@ private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
+// Keys that a PC keyboard does not deliver as a keystroke when pressed alone.
+struct LoneKey {
+    const char* name;
+    WORD virtualKey;
+};
+
+const LoneKey loneKeys[] = {
+    {"Shift", VK_SHIFT},       {"Ctrl", VK_CONTROL}, {"Alt", VK_MENU},
+    {"Caps Lock", VK_CAPITAL}, {"Pause", VK_PAUSE},
+};
+
+// Each lone key pressed and released in turn; the key wait must outlast every one of them.
+::testing::AssertionResult outlastsLoneKeys(const ConsoleInput& input, const Driver& program) {
+    for (const LoneKey& key : loneKeys) {
+        input.type(key.virtualKey, 0, true);
+        input.type(key.virtualKey, 0, false);
+        if (program.endsWithin(keyWaitCheckMilliseconds)) {
+            return ::testing::AssertionFailure() << key.name << " alone ended the key wait";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The model after the same script on a screen of that size, the cursor at the top left.
 struct Model {
     console::ConsoleState state;
@@ -359,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ConsoleCellsTest, ::testing::ValuesIn(cellCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The report is placed by the model; the key wait ends on the test's key and on nothing else:
-// not on the time passing, not on Shift alone, not on an end of input from the terminal.
+// not on the time passing, not on a modifier, lock or Pause key alone, not on an end of input
+// from the terminal.
 TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const ScreenBuffer buffer(25, 80);
     const ConsoleInput input;
@@ -369,9 +393,7 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     // typed ahead of it and discarded.
     ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
-    input.type(VK_SHIFT, 0, true);
-    input.type(VK_SHIFT, 0, false);
-    ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    ASSERT_TRUE(outlastsLoneKeys(input, driver));
     input.type('K', L'k', true);
     input.type('K', L'k', false);
     ASSERT_TRUE(driver.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";
@@ -502,9 +524,7 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     // typed ahead of it and discarded.
     ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
-    input.type(VK_SHIFT, 0, true);
-    input.type(VK_SHIFT, 0, false);
-    ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    ASSERT_TRUE(outlastsLoneKeys(input, program));
     input.type(VK_SPACE, L' ', true);
     input.type(VK_SPACE, L' ', false);
     ASSERT_TRUE(program.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";
