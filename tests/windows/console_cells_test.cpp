@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console_script.hpp"
+#include "support/windows_path.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -72,18 +73,6 @@ std::wstring quotedArgument(const std::string& argument) {
     quoted.append(2 * backslashes, L'\\');
     quoted += L'"';
     return quoted;
-}
-
-// A program's path as the build wrote it; a path of the build machine's root is wine's Z:.
-std::wstring programPath(std::string path) {
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-    std::wstring converted;
-    for (const char byte : path) {
-        converted += byte == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(byte));
-    }
-    return converted;
 }
 
 // A screen buffer of the test's console of lines x columns, its window the whole buffer, blank
@@ -162,7 +151,7 @@ std::wstring driverCommandLine(const Script& script) {
 class Driver {
 public:
     Driver(const ScreenBuffer& buffer, HANDLE input, const Script& script)
-        : Driver(buffer, input, programPath(CONSOLE_DRIVER), driverCommandLine(script)) {}
+        : Driver(buffer, input, windowsPath(CONSOLE_DRIVER), driverCommandLine(script)) {}
     Driver(const ScreenBuffer& buffer, HANDLE input, const std::wstring& program,
            std::wstring commandLine) {
         STARTUPINFOW startup{};
@@ -492,7 +481,7 @@ TEST_P(ProgramCellsTest, CellsAndCursorEqualTheModel) {
     const NodeTree tree(true);
     const ScreenBuffer buffer(programCase.lines, programCase.columns);
     const ConsoleInput input;
-    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
                          programCase.withWords ? tarnwickCommandLine(tree, L"FILES")
                                                : std::wstring(L"tarnwick"));
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
@@ -517,7 +506,7 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const NodeTree tree(false);
     const ScreenBuffer buffer(lines, columns, hostStatus);
     const ConsoleInput input;
-    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
                          tarnwickCommandLine(tree, L"FILES"));
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
     // The keys are typed only once the prompt shows, so that they cannot be taken for keys
