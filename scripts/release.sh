@@ -3,6 +3,8 @@
 # .tar.gz (binary, man page, README, LICENSE) and as a Debian package; for 64-bit Windows
 # tarnwick.exe as a .zip (tarnwick.exe, README.txt and LICENSE with CR LF line ends); then
 # SHA256SUMS.
+# tarnwick.exe is built twice, the second time from a copy of the sources in another directory,
+# and both builds must be the same bytes, before and after strip.
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
 # it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
 # tarnwick.exe under wine in a private prefix).
@@ -110,24 +112,61 @@ release amd64 release "x86-64"
 release arm64 linux-arm64 "ARM aarch64" "$(command -v qemu-aarch64-static)"
 release armhf linux-armhf "ARM, EABI5" "$(command -v qemu-arm-static)"
 
-# releaseWindows: build tarnwick.exe (preset windows), check it under wine, strip it, check the
-# stripped copy and pack it with README and LICENSE as Windows text files.
+# buildWindows SOURCE: build tarnwick.exe from the sources in SOURCE (preset windows, into
+# SOURCE/build/windows).
+buildWindows() {
+  (cd "$1" && cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null &&
+    cmake --build --preset windows --target tarnwick)
+}
+
+# stripWindows BINARY COPY: the stripped copy. strip writes the time it runs into the PE header
+# unless SOURCE_DATE_EPOCH names one; 0 is what the link wrote there (no time at all).
+stripWindows() {
+  SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$2" "$1"
+}
+
+# sameBytes FIRST SECOND: fails loudly, showing the first bytes that differ, unless the two files
+# are the same bytes.
+sameBytes() {
+  cmp "$1" "$2" && return
+  cmp -l "$1" "$2" | head -n 20 >&2 || true
+  fail "two builds of one commit differ: $1 and $2 (offset, byte, byte above)"
+}
+
+# releaseWindows: build tarnwick.exe (preset windows), check it under wine, build it again from a
+# copy of the sources elsewhere and compare (two builds of one commit must be the same bytes,
+# stripped and not), strip it, check the stripped copy and pack it with README and LICENSE as
+# Windows text files.
 releaseWindows() {
   local build="$root/build/windows"
   step "windows-x64: build (preset windows)"
-  (cd "$root" && cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null &&
-    cmake --build --preset windows --target tarnwick)
+  buildWindows "$root"
 
   step "windows-x64: check the binary"
   local wine=(bash "$root/scripts/wine-env.sh" "$(command -v wine)")
   checkBinary "$build/tarnwick.exe" "x86-64" "${wine[@]}"
+
+  step "windows-x64: build again elsewhere and compare"
+  # Each build is stripped as it is made, so that the two strips run seconds apart and a time
+  # written by strip would show.
+  stripWindows "$build/tarnwick.exe" "$scratch/tarnwick-first.exe"
+  local again="$scratch/windows-again"
+  rm -rf "$again"
+  mkdir -p "$again"
+  (cd "$root" && tar --exclude='./build*' --exclude=./out --exclude=./dist --exclude=./.git -cf - .) |
+    tar -xf - -C "$again"
+  buildWindows "$again"
+  stripWindows "$again/build/windows/tarnwick.exe" "$scratch/tarnwick-again.exe"
+  sameBytes "$build/tarnwick.exe" "$again/build/windows/tarnwick.exe"
+  sameBytes "$scratch/tarnwick-first.exe" "$scratch/tarnwick-again.exe"
+  echo "the same bytes, stripped and not"
 
   step "windows-x64: zip"
   local name="tarnwick-$version-windows-x64"
   local stage="$scratch/$name"
   rm -rf "$stage"
   mkdir -p "$stage"
-  x86_64-w64-mingw32-strip -o "$stage/tarnwick.exe" "$build/tarnwick.exe"
+  cp "$scratch/tarnwick-first.exe" "$stage/tarnwick.exe"
   checkBinary "$stage/tarnwick.exe" "x86-64" "${wine[@]}"
   sed 's/\r*$/\r/' "$root/README.md" >"$stage/README.txt"
   sed 's/\r*$/\r/' "$root/LICENSE" >"$stage/LICENSE"

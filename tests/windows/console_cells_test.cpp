@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console_script.hpp"
+#include "support/windows_path.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -72,18 +73,6 @@ std::wstring quotedArgument(const std::string& argument) {
     quoted.append(2 * backslashes, L'\\');
     quoted += L'"';
     return quoted;
-}
-
-// A program's path as the build wrote it; a path of the build machine's root is wine's Z:.
-std::wstring programPath(std::string path) {
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-    std::wstring converted;
-    for (const char byte : path) {
-        converted += byte == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(byte));
-    }
-    return converted;
 }
 
 // A screen buffer of the test's console of lines x columns, its window the whole buffer, blank
@@ -162,7 +151,7 @@ std::wstring driverCommandLine(const Script& script) {
 class Driver {
 public:
     Driver(const ScreenBuffer& buffer, HANDLE input, const Script& script)
-        : Driver(buffer, input, programPath(CONSOLE_DRIVER), driverCommandLine(script)) {}
+        : Driver(buffer, input, windowsPath(CONSOLE_DRIVER), driverCommandLine(script)) {}
     Driver(const ScreenBuffer& buffer, HANDLE input, const std::wstring& program,
            std::wstring commandLine) {
         STARTUPINFOW startup{};
@@ -233,6 +222,29 @@ public:
 private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
+
+// Keys that a PC keyboard does not deliver as a keystroke when pressed alone.
+struct LoneKey {
+    const char* name;
+    WORD virtualKey;
+};
+
+const LoneKey loneKeys[] = {
+    {"Shift", VK_SHIFT},       {"Ctrl", VK_CONTROL}, {"Alt", VK_MENU},
+    {"Caps Lock", VK_CAPITAL}, {"Pause", VK_PAUSE},
+};
+
+// Each lone key pressed and released in turn; the key wait must outlast every one of them.
+::testing::AssertionResult outlastsLoneKeys(const ConsoleInput& input, const Driver& program) {
+    for (const LoneKey& key : loneKeys) {
+        input.type(key.virtualKey, 0, true);
+        input.type(key.virtualKey, 0, false);
+        if (program.endsWithin(keyWaitCheckMilliseconds)) {
+            return ::testing::AssertionFailure() << key.name << " alone ended the key wait";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // The model after the same script on a screen of that size, the cursor at the top left.
 struct Model {
@@ -359,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ConsoleCellsTest, ::testing::ValuesIn(cellCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The report is placed by the model; the key wait ends on the test's key and on nothing else:
-// not on the time passing, not on Shift alone, not on an end of input from the terminal.
+// not on the time passing, not on a modifier, lock or Pause key alone, not on an end of input
+// from the terminal.
 TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const ScreenBuffer buffer(25, 80);
     const ConsoleInput input;
@@ -369,9 +382,7 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     // typed ahead of it and discarded.
     ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
-    input.type(VK_SHIFT, 0, true);
-    input.type(VK_SHIFT, 0, false);
-    ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    ASSERT_TRUE(outlastsLoneKeys(input, driver));
     input.type('K', L'k', true);
     input.type('K', L'k', false);
     ASSERT_TRUE(driver.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";
@@ -470,7 +481,7 @@ TEST_P(ProgramCellsTest, CellsAndCursorEqualTheModel) {
     const NodeTree tree(true);
     const ScreenBuffer buffer(programCase.lines, programCase.columns);
     const ConsoleInput input;
-    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
                          programCase.withWords ? tarnwickCommandLine(tree, L"FILES")
                                                : std::wstring(L"tarnwick"));
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
@@ -495,16 +506,14 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     const NodeTree tree(false);
     const ScreenBuffer buffer(lines, columns, hostStatus);
     const ConsoleInput input;
-    const Driver program(buffer, input.get(), programPath(TARNWICK_EXE),
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
                          tarnwickCommandLine(tree, L"FILES"));
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
     // The keys are typed only once the prompt shows, so that they cannot be taken for keys
     // typed ahead of it and discarded.
     ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
     ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
-    input.type(VK_SHIFT, 0, true);
-    input.type(VK_SHIFT, 0, false);
-    ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "Shift alone ended the key wait";
+    ASSERT_TRUE(outlastsLoneKeys(input, program));
     input.type(VK_SPACE, L' ', true);
     input.type(VK_SPACE, L' ', false);
     ASSERT_TRUE(program.endsWithin(driverTimeoutMilliseconds)) << "the key did not end the wait";

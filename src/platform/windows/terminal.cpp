@@ -20,7 +20,8 @@ bool outputBufferInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
     return GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0;
 }
 
-// Keys that a PC keyboard does not deliver as a keystroke on their own.
+// Keys that a PC keyboard does not deliver as a keystroke on their own: the modifiers, the lock
+// keys and Pause.
 bool isKeystroke(const KEY_EVENT_RECORD& key) {
     if (key.bKeyDown == FALSE) {
         return false;
@@ -40,6 +41,7 @@ bool isKeystroke(const KEY_EVENT_RECORD& key) {
     case VK_CAPITAL:
     case VK_NUMLOCK:
     case VK_SCROLL:
+    case VK_PAUSE:
         return false;
     default:
         return true;
