@@ -15,6 +15,8 @@ constexpr char lineFeed = 10;
 constexpr char verticalTab = 11;
 constexpr char formFeed = 12;
 constexpr char carriageReturn = 13;
+// The bytes of a plain stream that do more than move the column on by one.
+constexpr std::string_view columnBytes{"\n\v\f\r", 4};
 
 } // namespace
 
@@ -53,19 +55,31 @@ void StreamOutput::start(StreamStyle style, bool utf8) noexcept {
 }
 
 void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept {
-    for (const char byte : text) {
+    while (!text.empty()) {
+        const char byte = text.front();
         if (byte == lineFeed || byte == carriageReturn) {
             endLine(output);
+            text.remove_prefix(1);
             continue;
         }
         if (streamStyle != StreamStyle::Plain) {
             putGlyphByte(static_cast<std::uint8_t>(byte), output);
             ++streamColumn;
+            text.remove_prefix(1);
+            continue;
+        }
+        // The bytes up to the next one that moves the column otherwise go out as they are.
+        const std::size_t run = std::min(text.find_first_of(columnBytes), text.size());
+        if (run > 0) {
+            output.append(text.substr(0, run));
+            streamColumn += static_cast<std::int64_t>(run);
+            text.remove_prefix(run);
             continue;
         }
         output.append(byte);
         // A printer takes VT and FF as the start of a fresh line.
-        streamColumn = (byte == verticalTab || byte == formFeed) ? 1 : streamColumn + 1;
+        streamColumn = 1;
+        text.remove_prefix(1);
     }
 }
 
