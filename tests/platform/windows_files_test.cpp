@@ -188,7 +188,7 @@ TEST_F(WindowsFilesTest, MissingFileIsCreatedOnceEmptyAndWritable) {
     EXPECT_EQ(createFile(path.c_str()), Failure::Exists);
     const FileStatus created = fileStatus(path.c_str());
     EXPECT_EQ(created.kind, FileKind::Regular);
-    EXPECT_NE(created.permissions & 0222U, 0U);
+    EXPECT_FALSE(created.readOnly);
     EXPECT_EQ(fs::file_size(root / "DOORS.TMP"), 0U);
     const std::string inMissing = hostPath("MISSING\\DOORS.TMP");
     EXPECT_EQ(createFile(inMissing.c_str()), Failure::PathNotFound);
@@ -208,12 +208,39 @@ TEST_F(WindowsFilesTest, OnlyAWritableDiskFileIsOpenedAsTheRecord) {
     writeFile("RO\\DOORS.TMP", "x");
     fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::remove);
     const std::string readOnly = hostPath("RO\\DOORS.TMP");
-    EXPECT_EQ(fileStatus(readOnly.c_str()).permissions & 0222U, 0U);
+    EXPECT_TRUE(fileStatus(readOnly.c_str()).readOnly);
     const OpenResult written = openFile(readOnly.c_str(), Access::WriteOnly);
     if (runsUnderWine() && written.failure == Failure::None) {
         GTEST_SKIP() << "wine lets root write a read-only file";
     }
     EXPECT_EQ(written.failure, Failure::AccessRefused);
+}
+
+// The write checks that its open file is the one the read read: the same file opened twice has
+// one identity and its length; a file put in its place, or the same file written, has another.
+TEST_F(WindowsFilesTest, OpenFileIdentityTellsTheSameUnchangedFile) {
+    writeFile("DOORS.TMP", std::string(300, 'r'));
+    const std::string path = hostPath("DOORS.TMP");
+    OpenResult first = openFile(path.c_str(), Access::ReadOnly);
+    ASSERT_EQ(first.failure, Failure::None);
+    const FileStatus read = first.file.status();
+    first.file.close();
+    EXPECT_EQ(read.size, 300U);
+    OpenResult again = openFile(path.c_str(), Access::WriteOnly);
+    ASSERT_EQ(again.failure, Failure::None);
+    EXPECT_EQ(again.file.status().identity, read.identity);
+
+    const std::array<std::uint8_t, 2> code{5, 0};
+    ::Sleep(20); // past the file system's time step, so the write shows in the last-write time
+    ASSERT_EQ(again.file.writeAt(code, 28).count, 2U);
+    EXPECT_NE(again.file.status().identity, read.identity);
+    again.file.close();
+
+    fs::remove(root / "DOORS.TMP");
+    writeFile("DOORS.TMP", std::string(300, 'h'));
+    OpenResult replaced = openFile(path.c_str(), Access::ReadOnly);
+    ASSERT_EQ(replaced.failure, Failure::None);
+    EXPECT_NE(replaced.file.status().identity, read.identity);
 }
 
 TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
