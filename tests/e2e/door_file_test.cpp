@@ -1058,7 +1058,9 @@ TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignal
     std::string trace;
     const ProgramRun run = tracedJump({"-e", "trace=rt_sigaction"}, "node1", trace);
     EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
-    const std::regex call(R"(^rt_sigaction\((SIG\w+), \{sa_handler=(\w+))");
+    // A sanitizer runtime sets handlers of its own (SIGSEGV, SIGBUS, ...): only these count.
+    const std::regex call(
+        R"(^rt_sigaction\((SIG(?:INT|QUIT|TSTP|TTIN|TTOU|XFSZ|PIPE)), \{sa_handler=(\w+))");
     std::vector<std::string> dispositions;
     for (const std::string& line : lines(trace)) {
         std::smatch match;
