@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/cursor_reply.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -100,130 +101,6 @@ std::int64_t monotonicMilliseconds() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
-
-// Finds ESC [ line ; column R in the bytes as they come. Every other byte read meanwhile (keys
-// typed ahead, an arrow key's ESC [ A, the bytes after the report) is kept in order, to be given
-// back to the terminal's input; beyond what a terminal's input queue holds they are lost. A key
-// can send what looks like a report (xterm's Ctrl-F3 is ESC [ 1 ; 5 R): of several reports the
-// last one read is the terminal's, and the ones before it are kept as keys.
-class CursorReplyReader {
-public:
-    /// Takes a byte read before the query went out: typed ahead, whatever it looks like.
-    void takeTypedAhead(char byte) { keep({&byte, 1}); }
-    /// True when byte completed a report.
-    bool take(char byte) {
-        if (byte == '\x1b') {
-            giveUpCandidate();
-            startCandidate(byte);
-            return false;
-        }
-        if (state == State::Idle) {
-            keep({&byte, 1});
-            return false;
-        }
-        if (candidateLength == candidate.size()) {
-            giveUpCandidate();
-            keep({&byte, 1});
-            return false;
-        }
-        candidate[candidateLength++] = byte;
-        if (state == State::Bracket) {
-            if (byte == '[') {
-                state = State::Line;
-                return false;
-            }
-            giveUpCandidate();
-            return false;
-        }
-        return takeDigitOrEnd(byte);
-    }
-    bool hasReport() const { return found; }
-    CursorReport report() const { return {true, reported[0], reported[1]}; }
-    /// The bytes kept before and after the last report, in the order they came.
-    std::string_view typedAheadBefore() const { return {kept.data(), reportStart}; }
-    std::string_view typedAheadAfter() const {
-        return {kept.data() + reportStart + reportLength, keptLength - reportStart - reportLength};
-    }
-
-private:
-    enum class State : std::uint8_t { Idle, Bracket, Line, Column };
-
-    bool takeDigitOrEnd(char byte) {
-        int& number = numbers[state == State::Line ? 0 : 1];
-        if (byte >= '0' && byte <= '9') {
-            if (number < 100000) {
-                number = number * 10 + (byte - '0');
-            }
-            return false;
-        }
-        if (byte == ';' && state == State::Line) {
-            state = State::Column;
-            return false;
-        }
-        if (byte == 'R' && state == State::Column && numbers[0] > 0 && numbers[1] > 0) {
-            takeReport();
-            return true;
-        }
-        giveUpCandidate();
-        return false;
-    }
-
-    // The report's bytes are kept in their place among the keys, so that an earlier report
-    // becomes keys again once a later one is found. Where they no longer fit nothing more is
-    // kept: the keys after them could not go back in their order.
-    void takeReport() {
-        reported = numbers;
-        found = true;
-        reportStart = keptLength;
-        reportLength = 0;
-        if (kept.size() - keptLength < candidateLength) {
-            full = true;
-        } else {
-            keep({candidate.data(), candidateLength});
-            reportLength = candidateLength;
-        }
-        candidateLength = 0;
-        state = State::Idle;
-    }
-
-    void startCandidate(char byte) {
-        candidate[0] = byte;
-        candidateLength = 1;
-        numbers = {0, 0};
-        state = State::Bracket;
-    }
-
-    void giveUpCandidate() {
-        keep({candidate.data(), candidateLength});
-        candidateLength = 0;
-        state = State::Idle;
-    }
-
-    void keep(std::string_view bytes) {
-        if (full) {
-            return;
-        }
-        const std::size_t room = kept.size() - keptLength;
-        const std::size_t length = std::min(bytes.size(), room);
-        std::copy_n(bytes.data(), length, kept.data() + keptLength);
-        keptLength += length;
-    }
-
-    State state = State::Idle;
-    std::array<int, 2> numbers{0, 0};
-    // ESC [ and two numbers of up to six digits each, with their ';' and 'R'.
-    std::array<char, 17> candidate{};
-    std::size_t candidateLength = 0;
-    bool found = false;
-    std::array<int, 2> reported{0, 0};
-    // The size of the kernel's input queue of a terminal.
-    std::array<char, 4096> kept{};
-    std::size_t keptLength = 0;
-    bool full = false;
-    // Where the last report's bytes lie in kept.
-    std::size_t reportStart = 0;
-    std::size_t reportLength = 0;
-};
 
 // Reads what is there now, without waiting: before the query, keys typed ahead only.
 void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
