@@ -21,6 +21,9 @@ namespace {
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view moduleName = "TARNWICK";
 constexpr std::string_view keyPrompt = "\r\nHit any key to return to system";
+// The pause before the key wait, long enough for keys typed before the prompt to arrive, so that
+// they are discarded rather than taken as the answer.
+constexpr int keyWaitPauseMilliseconds = 50;
 
 void appendHex4(ReportLine& line, std::uint16_t value) noexcept {
     constexpr std::string_view digits = "0123456789ABCDEF";
@@ -38,7 +41,7 @@ void reportFailure(const ProgramError& error, console::ConsoleState& console) no
     }
     console::printReport(console, keyPrompt);
     // Keys already on their way arrive during the pause and are discarded by the key wait.
-    platform::pauseBeforeKeyWait();
+    platform::pauseFor(keyWaitPauseMilliseconds);
     platform::waitForKey();
     console::printReport(console, lineEnd);
 }

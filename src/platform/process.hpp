@@ -8,8 +8,7 @@ namespace tarnwick::platform {
 /// box). Nothing on Linux.
 void startProcess() noexcept;
 
-/// A short fixed pause before the failure report's key wait, so that keys typed before the
-/// prompt have arrived and are discarded rather than taken as the answer.
-void pauseBeforeKeyWait() noexcept;
+/// Waits for the given number of milliseconds, an interruption included.
+void pauseFor(int milliseconds) noexcept;
 
 } // namespace tarnwick::platform

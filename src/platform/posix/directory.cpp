@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/text.hpp"
+#include "platform/file.hpp"
 
 namespace tarnwick::platform {
 
@@ -49,23 +50,6 @@ Failure lookupFailure(int errorCode) noexcept {
 bool isGone(int errorCode) noexcept {
     return errorCode == ENOENT || errorCode == ENOTDIR;
 }
-
-/// Closes the directory's descriptor however the scan ends.
-class DirectoryDescriptor {
-public:
-    explicit DirectoryDescriptor(int descriptor) noexcept : descriptor(descriptor) {}
-    DirectoryDescriptor(const DirectoryDescriptor&) = delete;
-    DirectoryDescriptor& operator=(const DirectoryDescriptor&) = delete;
-    ~DirectoryDescriptor() {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-    }
-    int get() const noexcept { return descriptor; }
-
-private:
-    int descriptor;
-};
 
 int openDirectory(const char* path) noexcept {
     for (;;) {
@@ -113,10 +97,12 @@ struct NameMatches {
 /// When exactly one is found, name is overwritten with that entry's bytes (the same length).
 NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) noexcept {
     // getdents64 itself rather than a directory stream, which would also fstat the directory.
-    const DirectoryDescriptor stream(openDirectory(directory));
-    if (stream.get() < 0) {
+    const int opened = openDirectory(directory);
+    if (opened < 0) {
         return {0, errno};
     }
+    // Closed however the scan ends.
+    const File stream(opened);
     if (name.size() > maxEntryName) {
         return {0, 0};
     }
@@ -124,7 +110,7 @@ NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) no
     std::array<char, maxEntryName> firstMatch{};
     std::size_t count = 0;
     for (;;) {
-        const ssize_t length = ::getdents64(stream.get(), buffer.data(), buffer.size());
+        const ssize_t length = ::getdents64(opened, buffer.data(), buffer.size());
         if (length < 0) {
             if (errno == EINTR) {
                 continue;

@@ -8,8 +8,8 @@ namespace tarnwick::platform {
 
 void startProcess() noexcept {}
 
-void pauseBeforeKeyWait() noexcept {
-    timespec remaining{0, 50'000'000};
+void pauseFor(int milliseconds) noexcept {
+    timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
 }

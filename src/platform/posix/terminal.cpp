@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/cursor_reply.hpp"
+#include "platform/file.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -50,23 +51,13 @@ private:
     bool changed;
 };
 
-// A descriptor opened here is closed when it goes; one of the standard ones is only borrowed.
-class TerminalHandle {
-public:
-    TerminalHandle() = default;
-    TerminalHandle(int terminal, bool owned) noexcept : fd(terminal), owned(owned) {}
-    TerminalHandle(const TerminalHandle&) = delete;
-    TerminalHandle& operator=(const TerminalHandle&) = delete;
-    ~TerminalHandle() {
-        if (owned && fd >= 0) {
-            close(fd);
-        }
-    }
-    int get() const { return fd; }
-
-private:
+// A terminal to read from: one of the standard descriptors, borrowed, or /dev/tty, opened here
+// and closed when it goes.
+struct TerminalHandle {
     int fd = -1;
-    bool owned = false;
+    File opened;
+
+    int get() const { return fd; }
 };
 
 // The names that reach another terminal than their own number says: /dev/tty (the controlling
@@ -87,13 +78,13 @@ bool sameTerminal(int left, int right) {
 // (ENXIO there: no controlling terminal at all).
 TerminalHandle openOutputTerminalForReading() {
     if (isatty(STDIN_FILENO) == 1 && sameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-        return {STDIN_FILENO, false};
+        return {STDIN_FILENO, File()};
     }
     if (tcgetsid(STDOUT_FILENO) < 0) {
         return {};
     }
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    return {fd, true};
+    return {fd, fd >= 0 ? File(fd) : File()};
 }
 
 std::int64_t monotonicMilliseconds() {

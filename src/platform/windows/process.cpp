@@ -9,8 +9,8 @@ void startProcess() noexcept {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-void pauseBeforeKeyWait() noexcept {
-    Sleep(50);
+void pauseFor(int milliseconds) noexcept {
+    ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
 } // namespace tarnwick::platform
