@@ -23,6 +23,10 @@ bool setTerminalReading(int fd, unsigned char minBytes) noexcept;
 /// modes, with echo off and NOFLSH on while break checking is off.
 void endTerminalReading(int fd) noexcept;
 
+/// Lets SIGTERM and SIGHUP put the terminal back before the process ends (the restore bytes, the
+/// saved modes), from now on; once is enough.
+void armTerminalRestore() noexcept;
+
 /// False when the run is in the background of terminal fd: fd is this process's controlling
 /// terminal and its foreground process group is another one. True for any other descriptor.
 bool runsInForegroundOf(int fd) noexcept;
