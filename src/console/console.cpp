@@ -239,25 +239,19 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
 
 // When output is redirected nothing but the stream is set up: no locale, no terminal query.
 void startConsole(ConsoleState& console) {
+    const platform::ConsoleDescription found = platform::describeConsole();
     ConsoleStart start;
-    start.outputRedirected = !platform::standardOutputIsTerminal();
+    start.outputRedirected = !found.outputIsTerminal;
     if (!start.outputRedirected) {
-        // Before anything is asked of the terminal or changed on it.
-        platform::ignoreTerminalStops();
-        start.inputRedirected = !platform::standardInputIsTerminal();
-        start.dumbTerminal = platform::terminalIsDumb();
-        start.cellConsole = platform::standardOutputIsCellConsole();
-        const platform::TerminalSize size = platform::standardOutputSize();
-        start.width = size.columns;
-        start.height = size.lines;
-        start.utf8 = platform::localeIsUtf8();
-        // From the background a read of the reply would stop the run (SIGTTIN).
-        start.background = platform::standardOutputInBackground();
-        if (!start.dumbTerminal && !start.background) {
-            const platform::CursorReport report = platform::queryCursorPosition();
-            start.cursorKnown = report.known;
-            start.cursor = {report.line, report.column};
-        }
+        start.inputRedirected = !found.inputIsTerminal;
+        start.dumbTerminal = found.dumb;
+        start.cellConsole = found.cells;
+        start.width = found.size.columns;
+        start.height = found.size.lines;
+        start.utf8 = found.utf8;
+        start.background = found.background;
+        start.cursorKnown = found.cursor.known;
+        start.cursor = {found.cursor.line, found.cursor.column};
     }
     console.capturedOutput = nullptr;
     startConsoleWith(console, start);

@@ -10,12 +10,6 @@ namespace tarnwick::platform {
 /// run midway; SIGXFSZ, so that a file size limit is a failed write (EFBIG); and SIGPIPE.
 void ignoreKeyboardBreak() noexcept;
 
-/// Ignores, for a run that draws on a terminal, SIGTSTP (Ctrl-Z), so that no key stops the run
-/// with its terminal settings changed, and SIGTTIN and SIGTTOU, so that the terminal never stops
-/// a run moved to its background (a read there fails with EIO instead). A run without a
-/// terminal leaves them as they were: there is no setting a stop could leave changed.
-void ignoreTerminalStops() noexcept;
-
 /// When standard output is a terminal and the run is in its foreground: turns echo off (a break
 /// prints no ^C onto the screen) and NOFLSH on (a break flushes nothing) for the rest of the run.
 void switchBreakCheckingOff() noexcept;

@@ -6,25 +6,10 @@
 
 namespace tarnwick::platform {
 
-/// True when standard output (fd 1) is a terminal; a file, pipe, socket or /dev/null is not.
-bool standardOutputIsTerminal() noexcept;
-/// True when standard input (fd 0) is a terminal.
-bool standardInputIsTerminal() noexcept;
-
 struct TerminalSize {
     int columns = 0; ///< 0 when the terminal does not tell
     int lines = 0;
 };
-
-/// The size of standard output's terminal (TIOCGWINSZ); 0 x 0 when it cannot be read.
-TerminalSize standardOutputSize() noexcept;
-
-/// True when TERM says the terminal takes no escape sequence ("dumb").
-bool terminalIsDumb() noexcept;
-
-/// True when the character set of the user's locale (LC_CTYPE from the environment) is UTF-8.
-/// The program's own locale is left as "C".
-bool localeIsUtf8() noexcept;
 
 struct CursorReport {
     bool known = false;
@@ -32,12 +17,34 @@ struct CursorReport {
     int column = 0;
 };
 
-/// Asks standard output's terminal where its cursor is (ESC[6n) and reads the reply from the same
-/// terminal (standard input, or /dev/tty when standard input is not that terminal), waiting at
-/// most 250 ms in all. Keys read meanwhile that are not part of the reply are given back to the
-/// terminal's input in their order, where the kernel allows it (TIOCSTI). Unknown when there is
-/// no such terminal, the run is in its background, or no reply came in time.
-CursorReport queryCursorPosition() noexcept;
+/// What the console's start needs to know of standard input and output, found in one go.
+struct ConsoleDescription {
+    /// Standard output is a terminal (or a console); a file, pipe, socket or /dev/null is not,
+    /// and then nothing else is asked.
+    bool outputIsTerminal = false;
+    /// Standard input is a terminal.
+    bool inputIsTerminal = false;
+    /// TERM says the terminal takes no escape sequence ("dumb").
+    bool dumb = false;
+    /// Standard output is a cell console, drawn through its cells (Windows).
+    bool cells = false;
+    /// The size of standard output's terminal; 0 x 0 when it does not tell.
+    TerminalSize size;
+    /// The character set of the user's locale is UTF-8 (the program's own stays "C").
+    bool utf8 = false;
+    /// The run is in the background of standard output's terminal (started with &).
+    bool background = false;
+    /// Where the terminal's cursor is: asked of a terminal that takes escape sequences and whose
+    /// foreground the run is in. On a terminal the question is ESC[6n, whose reply is read from
+    /// the same terminal within 250 ms; keys typed meanwhile go back to the terminal's input in
+    /// their order, where the kernel allows it (TIOCSTI).
+    CursorReport cursor;
+};
+
+/// Describes standard input and output for the console's start. On a terminal it first makes
+/// sure the terminal cannot stop the run (the stop signals are ignored), since the cursor
+/// question changes the terminal's modes for its reply.
+ConsoleDescription describeConsole() noexcept;
 
 /// Discards input waiting on standard output's terminal (a cursor report that came too late);
 /// nothing when the run is in that terminal's background.
@@ -52,8 +59,5 @@ void writeStandardOutput(std::string_view bytes) noexcept;
 /// Returns at once when standard input is not a terminal or the run is in its background, and on
 /// a hang-up.
 void waitForKey() noexcept;
-
-/// True when standard output is a terminal in whose background the run is (started with &).
-bool standardOutputInBackground() noexcept;
 
 } // namespace tarnwick::platform

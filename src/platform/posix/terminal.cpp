@@ -165,8 +165,6 @@ bool giveBackInput(int fd, std::string_view bytes) {
     return true;
 }
 
-} // namespace
-
 bool standardOutputIsTerminal() noexcept {
     return isatty(STDOUT_FILENO) == 1;
 }
@@ -225,6 +223,28 @@ CursorReport queryCursorPosition() noexcept {
         giveBackInput(terminal.get(), reader.typedAheadAfter());
     }
     return reader.report();
+}
+
+} // namespace
+
+ConsoleDescription describeConsole() noexcept {
+    ConsoleDescription console;
+    console.outputIsTerminal = standardOutputIsTerminal();
+    if (!console.outputIsTerminal) {
+        return console;
+    }
+    // Before anything is asked of the terminal or changed on it.
+    ignoreTerminalStops();
+    console.inputIsTerminal = standardInputIsTerminal();
+    console.dumb = terminalIsDumb();
+    console.size = standardOutputSize();
+    console.utf8 = localeIsUtf8();
+    // From the background a read of the reply would stop the run (SIGTTIN).
+    console.background = !runsInForegroundOf(STDOUT_FILENO);
+    if (!console.dumb && !console.background) {
+        console.cursor = queryCursorPosition();
+    }
+    return console;
 }
 
 void discardTerminalInput() noexcept {
@@ -309,10 +329,6 @@ bool runsInForegroundOf(int fd) noexcept {
     // ENOTTY: not this process's controlling terminal (a host's pty handed to a door), where no
     // job control can stop the run; 0: no foreground group at all, which stops nothing either.
     return foreground <= 0 || foreground == getpgrp();
-}
-
-bool standardOutputInBackground() noexcept {
-    return isatty(STDOUT_FILENO) == 1 && !runsInForegroundOf(STDOUT_FILENO);
 }
 
 } // namespace tarnwick::platform

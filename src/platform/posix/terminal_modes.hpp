@@ -23,6 +23,12 @@ bool setTerminalReading(int fd, unsigned char minBytes) noexcept;
 /// modes, with echo off and NOFLSH on while break checking is off.
 void endTerminalReading(int fd) noexcept;
 
+/// Ignores, for a run that draws on a terminal, SIGTSTP (Ctrl-Z), so that no key stops the run
+/// with its terminal settings changed, and SIGTTIN and SIGTTOU, so that the terminal never stops
+/// a run moved to its background (a read there fails with EIO instead). A run without a
+/// terminal leaves them as they were: there is no setting a stop could leave changed.
+void ignoreTerminalStops() noexcept;
+
 /// Lets SIGTERM and SIGHUP put the terminal back before the process ends (the restore bytes, the
 /// saved modes), from now on; once is enough.
 void armTerminalRestore() noexcept;

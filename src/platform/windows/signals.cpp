@@ -20,9 +20,6 @@ void ignoreKeyboardBreak() noexcept {
     SetConsoleCtrlHandler(ignoreBreakKeys, TRUE);
 }
 
-// A console stops no program: there is no job control.
-void ignoreTerminalStops() noexcept {}
-
 // A break key prints nothing onto a console's cells and flushes no output.
 void switchBreakCheckingOff() noexcept {}
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/console_cells.hpp"
+
 namespace tarnwick::platform {
 
 namespace {
@@ -48,8 +50,6 @@ bool isKeystroke(const KEY_EVENT_RECORD& key) {
     }
 }
 
-} // namespace
-
 bool standardOutputIsTerminal() noexcept {
     return isConsole(STD_OUTPUT_HANDLE);
 }
@@ -68,16 +68,6 @@ TerminalSize standardOutputSize() noexcept {
             info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-// A console takes no escape sequence at all and is drawn through its cells, whatever TERM says.
-bool terminalIsDumb() noexcept {
-    return false;
-}
-
-// The cells hold UTF-16 glyphs; no locale is involved.
-bool localeIsUtf8() noexcept {
-    return false;
-}
-
 // The console knows its cursor: no query is sent. A cursor outside the window counts as unknown.
 CursorReport queryCursorPosition() noexcept {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -91,6 +81,24 @@ CursorReport queryCursorPosition() noexcept {
         return {};
     }
     return {true, cursor.Y - window.Top + 1, cursor.X - window.Left + 1};
+}
+
+} // namespace
+
+// A console takes no escape sequence and is drawn through its cells, whatever TERM says; its
+// cells hold UTF-16 glyphs, so no locale is involved; it has no job control, so a run is always
+// in its foreground; and it knows its cursor, so no question is sent.
+ConsoleDescription describeConsole() noexcept {
+    ConsoleDescription console;
+    console.outputIsTerminal = standardOutputIsTerminal();
+    if (!console.outputIsTerminal) {
+        return console;
+    }
+    console.inputIsTerminal = standardInputIsTerminal();
+    console.cells = standardOutputIsCellConsole();
+    console.size = standardOutputSize();
+    console.cursor = queryCursorPosition();
+    return console;
 }
 
 // Nothing was asked of the console, so nothing can arrive late.
@@ -132,11 +140,6 @@ void waitForKey() noexcept {
         }
     }
     FlushConsoleInputBuffer(input);
-}
-
-// A Windows console has no job control: a run is always in its foreground.
-bool standardOutputInBackground() noexcept {
-    return false;
 }
 
 } // namespace tarnwick::platform
