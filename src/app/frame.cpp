@@ -48,16 +48,6 @@ void reportFailure(const ProgramError& error, console::ConsoleState& console) no
 
 } // namespace
 
-void ReportLine::append(std::string_view text) noexcept {
-    const std::size_t taken = std::min(text.size(), bytes.size() - size);
-    std::copy_n(text.data(), taken, bytes.data() + size);
-    size += taken;
-}
-
-void ReportLine::append(char byte) noexcept {
-    append(std::string_view(&byte, 1));
-}
-
 ReportLine failureReportLine(const ProgramError& error) noexcept {
     ReportLine line;
     line.append(lineEnd);

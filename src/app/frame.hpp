@@ -1,11 +1,10 @@
 // The program frame: start, the one place where errors end, the failure report and exit status.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 #include "common/error.hpp"
+#include "common/fixed_text.hpp"
 
 namespace tarnwick::app {
 
@@ -13,16 +12,7 @@ constexpr int normalExitStatus = 0;
 constexpr int failureExitStatus = 255;
 
 /// The bytes of a failure report line, held without heap memory.
-class ReportLine {
-public:
-    void append(std::string_view text) noexcept;
-    void append(char byte) noexcept;
-    std::string_view view() const { return {bytes.data(), size}; }
-
-private:
-    std::array<char, 128> bytes{};
-    std::size_t size = 0;
-};
+using ReportLine = FixedText<128>;
 
 /// The failure report line of an error, CR LF before and after it:
 /// "\r\nPath not found in module TARNWICK at address 1000:0100\r\n". Needs no heap memory.

@@ -30,35 +30,6 @@ constexpr int highestBorder = 15;
 constexpr int fewestScreenLines = 3;
 constexpr std::int64_t mostScreenCells = std::int64_t{1} << 22;
 
-void writeToStandardOutput(void* /*context*/, std::string_view bytes) noexcept {
-    platform::writeStandardOutput(bytes);
-}
-
-// A cell console's text stream: its line ends and bell stay controls (the stream writes a CR or
-// LF byte only as a line end), every other byte goes out as its glyph.
-void writeToCellConsole(void* /*context*/, std::string_view bytes) noexcept {
-    constexpr char bell = 7;
-    std::array<char16_t, 512> glyphs{};
-    while (!bytes.empty()) {
-        const std::size_t count = std::min(bytes.size(), glyphs.size());
-        for (std::size_t at = 0; at < count; ++at) {
-            const auto byte = static_cast<std::uint8_t>(bytes[at]);
-            const bool control = bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == bell;
-            glyphs[at] = control ? char16_t{byte} : static_cast<char16_t>(glyphCodePoint(byte));
-        }
-        platform::writeConsoleText(std::span<const char16_t>(glyphs.data(), count));
-        bytes.remove_prefix(count);
-    }
-}
-
-void appendToCapture(void* context, std::string_view bytes) noexcept {
-    try {
-        static_cast<std::string*>(context)->append(bytes);
-    } catch (...) {
-        // A capture is a test's; a byte it cannot hold is lost as a failed write would be.
-    }
-}
-
 bool onTerminal(const ConsoleState& console) {
     return console.output == ConsoleOutput::Screen || console.output == ConsoleOutput::Teletype ||
            console.output == ConsoleOutput::Cells;
@@ -161,6 +132,35 @@ ConsoleOutput terminalOutput(const ConsoleStart& start, int width, int height) {
 
 } // namespace
 
+// A cell console's text stream: its line ends and bell stay controls (the stream writes a CR or
+// LF byte only as a line end), every other byte goes out as its glyph.
+void ConsoleSink::bytesWritten(std::string_view bytes) noexcept {
+    if (target == Target::StandardOutput) {
+        platform::writeStandardOutput(bytes);
+        return;
+    }
+    if (target == Target::Capture) {
+        try {
+            capture->append(bytes);
+        } catch (...) {
+            // A capture is a test's; a byte it cannot hold is lost as a failed write would be.
+        }
+        return;
+    }
+    constexpr char bell = 7;
+    std::array<char16_t, 512> glyphs{};
+    while (!bytes.empty()) {
+        const std::size_t count = std::min(bytes.size(), glyphs.size());
+        for (std::size_t at = 0; at < count; ++at) {
+            const auto byte = static_cast<std::uint8_t>(bytes[at]);
+            const bool control = bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == bell;
+            glyphs[at] = control ? char16_t{byte} : static_cast<char16_t>(glyphCodePoint(byte));
+        }
+        platform::writeConsoleText(std::span<const char16_t>(glyphs.data(), count));
+        bytes.remove_prefix(count);
+    }
+}
+
 void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.outputRedirected = start.outputRedirected;
     console.inputRedirected = start.inputRedirected;
@@ -169,11 +169,10 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
     console.colours = startColours;
     console.border = 0;
     console.outOfMemoryAtStart = false;
-    if (console.capturedOutput != nullptr) {
-        console.buffer.setSink(appendToCapture, console.capturedOutput);
-    } else {
-        console.buffer.setSink(writeToStandardOutput, nullptr);
-    }
+    console.sink.aimAt(console.capturedOutput != nullptr ? ConsoleSink::Target::Capture
+                                                         : ConsoleSink::Target::StandardOutput,
+                       console.capturedOutput);
+    console.buffer.setSink(&console.sink);
 
     const bool sizeKnown = start.width > 0 && start.height > 0;
     console.width = sizeKnown ? start.width : defaultWidth;
@@ -195,7 +194,7 @@ void startConsoleWith(ConsoleState& console, const ConsoleStart& start) {
         if (start.cellConsole) {
             console.stream.start(StreamStyle::CellGlyphs, false);
             if (console.capturedOutput == nullptr) {
-                console.buffer.setSink(writeToCellConsole, nullptr);
+                console.sink.aimAt(ConsoleSink::Target::CellConsoleText, nullptr);
             }
             return;
         }

@@ -39,6 +39,22 @@ struct ConsoleStart {
     bool background = false;
 };
 
+/// Where the console's bytes go: standard output, a cell console's text (its bytes as glyphs), or
+/// a capture when one is given before the start.
+class ConsoleSink final : public OutputSink {
+public:
+    enum class Target : std::uint8_t { StandardOutput, CellConsoleText, Capture };
+    void aimAt(Target newTarget, std::string* newCapture) noexcept {
+        target = newTarget;
+        capture = newCapture;
+    }
+    void bytesWritten(std::string_view bytes) noexcept override;
+
+private:
+    Target target = Target::StandardOutput;
+    std::string* capture = nullptr;
+};
+
 /// The console state of the run: where output goes, the screen, the cursor and the colours.
 /// It refers to itself once started, so it is neither copied nor moved.
 struct ConsoleState {
@@ -64,6 +80,7 @@ struct ConsoleState {
     CellRenderer cells;
     StreamOutput stream;
     OutputBuffer buffer;
+    ConsoleSink sink;
     /// When set before the start, the output bytes are appended here instead of being written.
     std::string* capturedOutput = nullptr;
     /// True when startConsole set the console up on the process's own standard output.

@@ -20,11 +20,6 @@ constexpr std::string_view columnBytes{"\n\v\f\r", 4};
 
 } // namespace
 
-void OutputBuffer::setSink(Sink newSink, void* context) noexcept {
-    sink = newSink;
-    sinkContext = context;
-}
-
 void OutputBuffer::append(std::string_view more) noexcept {
     while (!more.empty()) {
         if (size == bytes.size()) {
@@ -43,7 +38,7 @@ void OutputBuffer::append(char byte) noexcept {
 
 void OutputBuffer::flush() noexcept {
     if (size != 0 && sink != nullptr) {
-        sink(sinkContext, std::string_view(bytes.data(), size));
+        sink->bytesWritten(std::string_view(bytes.data(), size));
     }
     size = 0;
 }

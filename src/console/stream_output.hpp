@@ -9,14 +9,22 @@
 
 namespace tarnwick::console {
 
-/// The bytes of one console operation, handed to the sink in one piece when the operation ends
-/// (or in pieces of the buffer's size for a very long text). Holds no heap memory.
+/// Where an output buffer hands its bytes: standard output, a cell console's text, a test's
+/// capture. Told of each piece as it goes, as the screen tells its ScreenChanges listener.
+class OutputSink {
+public:
+    virtual void bytesWritten(std::string_view bytes) noexcept = 0;
+
+protected:
+    ~OutputSink() = default;
+};
+
+/// The bytes of console output, handed to the sink in one piece when flushed (or in pieces of
+/// the buffer's size for a very long text). Holds no heap memory.
 class OutputBuffer {
 public:
-    using Sink = void (*)(void* context, std::string_view bytes) noexcept;
-
     /// Where flush hands the bytes; without a sink they are dropped.
-    void setSink(Sink sink, void* context) noexcept;
+    void setSink(OutputSink* newSink) noexcept { sink = newSink; }
     void append(std::string_view bytes) noexcept;
     void append(char byte) noexcept;
     /// Hands what was collected to the sink and empties the buffer.
@@ -25,14 +33,13 @@ public:
 private:
     std::array<char, 4096> bytes{};
     std::size_t size = 0;
-    Sink sink = nullptr;
-    void* sinkContext = nullptr;
+    OutputSink* sink = nullptr;
 };
 
 /// How stream bytes are shown.
 enum class StreamStyle : std::uint8_t {
-    Plain,  ///< every byte as it is: a file, a pipe, a socket
-    Glyphs, ///< a terminal without escape sequences: bytes it would act on shown as glyphs
+    Plain,      ///< every byte as it is: a file, a pipe, a socket
+    Glyphs,     ///< a terminal without escape sequences: bytes it would act on shown as glyphs
     CellGlyphs, ///< a cell console's text: every byte as it is, shown by its glyph when written
 };
 

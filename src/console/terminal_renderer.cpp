@@ -40,24 +40,6 @@ EscapeSequence controlSequence(int first, int second, char final) noexcept {
 
 } // namespace
 
-void EscapeSequence::append(std::string_view text) noexcept {
-    const std::size_t taken = std::min(text.size(), bytes.size() - size);
-    std::copy_n(text.data(), taken, bytes.data() + size);
-    size += taken;
-}
-
-void EscapeSequence::appendNumber(int number) noexcept {
-    std::array<char, 12> digits{};
-    std::size_t count = 0;
-    unsigned value = number < 0 ? 0U : static_cast<unsigned>(number);
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::reverse(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
-    append(std::string_view(digits.data(), count));
-}
-
 namespace escapes {
 
 EscapeSequence cursorPosition(int line, int column) noexcept {

@@ -8,25 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/fixed_text.hpp"
 #include "console/screen.hpp"
 #include "console/stream_output.hpp"
 
 namespace tarnwick::console {
 
 /// One escape sequence built without heap memory.
-class EscapeSequence {
-public:
-    EscapeSequence() = default;
-    explicit EscapeSequence(std::string_view text) noexcept { append(text); }
-    void append(std::string_view text) noexcept;
-    void appendNumber(int number) noexcept;
-    std::string_view view() const { return {bytes.data(), size}; }
-    operator std::string_view() const { return view(); }
-
-private:
-    std::array<char, 48> bytes{};
-    std::size_t size = 0;
-};
+using EscapeSequence = FixedText<48>;
 
 /// The sequences the renderer sends, each under its conventional name.
 namespace escapes {

@@ -35,6 +35,13 @@ public:
     std::string output;
 };
 
+/// Every piece the buffer hands on, as it was handed.
+class WriteLog final : public OutputSink {
+public:
+    void bytesWritten(std::string_view bytes) noexcept override { writes.emplace_back(bytes); }
+    std::vector<std::string> writes;
+};
+
 TEST(StreamOutputTest, UsageScreenIsItsTextsWithCrLfAndNothingElse) {
     StreamConsole console;
     ConsoleState& c = console.state;
@@ -104,12 +111,9 @@ TEST(StreamOutputTest, ColoursAndClearingWriteNothingAndKeepTheColumn) {
 
 TEST(StreamOutputTest, BytesAreHeldUntilAFlushAndWrittenInOnePiece) {
     StreamConsole console;
-    std::vector<std::string> writes;
-    console.state.buffer.setSink(
-        [](void* context, std::string_view bytes) noexcept {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(bytes);
-        },
-        &writes);
+    WriteLog log;
+    const std::vector<std::string>& writes = log.writes;
+    console.state.buffer.setSink(&log);
     printLine(console.state, "first");
     setColor(console.state, 14, 0);
     printText(console.state, std::string(75, 'x'));
@@ -128,12 +132,9 @@ TEST(StreamOutputTest, BytesAreHeldUntilAFlushAndWrittenInOnePiece) {
 
 TEST(StreamOutputTest, DumbTerminalGetsEachOperationInOnePiece) {
     StreamConsole console(true);
-    std::vector<std::string> writes;
-    console.state.buffer.setSink(
-        [](void* context, std::string_view bytes) noexcept {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(bytes);
-        },
-        &writes);
+    WriteLog log;
+    const std::vector<std::string>& writes = log.writes;
+    console.state.buffer.setSink(&log);
     printLine(console.state, "first");
     setColor(console.state, 14, 0);
     printText(console.state, std::string(35, 'x'));
