@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The arm64 jump against the floor (bench/floor.c built for arm64), both run under
-# qemu-aarch64-static, side by side. Emulated times say nothing about a real ARM board, so the
-# row gives the ratio; the median is only for scale.
+# qemu-aarch64-static, taking turns run by run on one core. Emulated times say nothing about a
+# real ARM board, so the row gives the ratio; the median is only for scale.
 # Usage: bench/emulated.sh [--quick]   Prints one row of bench/run.sh's table on standard output;
 # the build and the progress go to standard error.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 case "${1:-}" in
-  "") runs=100 samples=15 ;;
-  --quick) runs=3 samples=3 ;;
+  "") rounds=300 repeats=5 ;;
+  --quick) rounds=1 repeats=3 ;;
   *) echo "usage: bench/emulated.sh [--quick]" >&2; exit 2 ;;
 esac
 

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Benchmarks the redirected jump against its floor (the bare file system calls), the shell and
 # Python scripts a sysop would write instead, and /bin/true; times the realistic jump, on an
-# absolute lower-case node path as hosts give it, against the floor on the same path; counts the
-# system calls and the directory reads, measures the peak memory and times the case-blind name
-# lookup in large directories.
+# absolute lower-case node path as hosts give it, and the same jump on a terminal, against the
+# floor on the same path; counts the system calls and the directory reads, measures the peak
+# memory and times the case-blind name lookup in large directories. The programs compared take
+# turns run by run on one core, and each ratio is the median of repeats, shown with their range.
 # Usage: bench/run.sh [--quick]   (--quick: tiny counts, to check that the benchmark works)
 # Exits 0 whether or not the targets are met; non-zero only when the benchmark itself breaks.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# rounds: per repeat, each program of the jump timing runs once a round; slowRounds for the
+# timing of the scripts and /bin/true, lookupRounds for the lookups; repeats for all three.
 case "${1:-}" in
-  "") quick=0 runs=200 samples=15 shRuns=50 pyRuns=20 lookupRuns=20 lookupSamples=11 ;;
-  --quick) quick=1 runs=5 samples=3 shRuns=2 pyRuns=1 lookupRuns=1 lookupSamples=3 ;;
+  "") quick=0 rounds=2000 slowRounds=100 lookupRounds=30 repeats=5 ;;
+  --quick) quick=1 rounds=5 slowRounds=1 lookupRounds=1 repeats=3 ;;
   *) echo "usage: bench/run.sh [--quick]" >&2; exit 2 ;;
 esac
 
@@ -100,17 +103,33 @@ esac
 checkJump "$nwork/DOORS.TMP" "$tarnwick" "$node" files
 checkJump "$nwork/DOORS.TMP" "$out/floor" "$node"
 
-echo "Timing $samples samples of $runs runs per program ($shRuns for jump.sh, $pyRuns for" \
-  "jump.py), node in $where ..." >&2
-"$out/runner" "$runs" "$samples" \
+# The jump on a terminal: standard input and output a pseudo-terminal that the runner reads
+# as a terminal would, answering the cursor position query at once; a terminal type and a UTF-8
+# locale as on a sysop's screen.
+onTerminal=(-t -e TERM=xterm-256color -e LC_ALL=C.UTF-8)
+setCode "$nwork/DOORS.TMP" 4
+"$out/runner" -r 1 1 "${onTerminal[@]}" terminal "$tarnwick" "$node" files >"$out/check.out" ||
+  fail "the jump on a terminal failed: $(head -c 300 "$out/check.out")"
+cmp -s "$nwork/DOORS.TMP" record.files || fail "the jump on a terminal did not make the jump"
+awk '$1 == "terminal" && $2 == "terminal" && $4 > 0 { seen = 1 } END { exit !seen }' \
+  "$out/check.out" || fail "the jump on a terminal drew nothing on it"
+
+echo "Timing $repeats repeats of $rounds rounds ($slowRounds for the scripts and /bin/true)," \
+  "node in $where ..." >&2
+# Each floor next to the jumps it is held against, in either order of the round.
+"$out/runner" -r "$repeats" "$rounds" \
   tarnwick "$tarnwick" NODE1 FILES ::: \
   floor "$out/floor" NODE1 ::: \
   realistic "$tarnwick" "$node" files ::: \
   floor-absolute "$out/floor" "$node" ::: \
+  "${onTerminal[@]}" terminal "$tarnwick" "$node" files >"$out/jump-times.txt"
+"$out/runner" -r "$repeats" "$slowRounds" \
+  floor "$out/floor" NODE1 ::: \
+  tarnwick "$tarnwick" NODE1 FILES ::: \
+  true /bin/true ::: \
   startup "$out/startup" ::: \
-  -n "$shRuns" jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
-  -n "$pyRuns" jump.py "$python" "$root/bench/jump.py" NODE1 FILES ::: \
-  true /bin/true >"$out/jump-times.txt"
+  jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
+  jump.py "$python" "$root/bench/jump.py" NODE1 FILES >"$out/other-times.txt"
 
 # ---- system calls and peak memory of one redirected jump --------------------------------------
 strace -f -c -o "$out/strace-count-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
@@ -118,12 +137,16 @@ strace -f -c -o "$out/strace-count-floor.txt" "$out/floor" NODE1 </dev/null >/de
 strace -f -o "$out/strace-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
 strace -f -o "$out/strace-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
 strace -f -c -o "$out/strace-count-realistic.txt" "$tarnwick" "$node" files </dev/null >/dev/null
+"$out/runner" -r 1 1 "${onTerminal[@]}" terminal \
+  strace -f -c -o "$out/strace-count-terminal.txt" "$tarnwick" "$node" files >/dev/null ||
+  fail "strace of the jump on a terminal failed"
 totalCalls() { awk '$NF == "total" { print $4 }' "$1"; }
 callsTarnwick="$(totalCalls "$out/strace-count-tarnwick.txt")"
 callsFloor="$(totalCalls "$out/strace-count-floor.txt")"
 callsRealistic="$(totalCalls "$out/strace-count-realistic.txt")"
-[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] && [ -n "$callsRealistic" ] ||
-  fail "no total in the strace -c output"
+callsTerminal="$(totalCalls "$out/strace-count-terminal.txt")"
+[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] && [ -n "$callsRealistic" ] &&
+  [ -n "$callsTerminal" ] || fail "no total in the strace -c output"
 
 # directoryReads NAME COMMAND...: per directory that COMMAND opens as one, a line
 # "PATH<tab>openat<tab>getdents64<tab>close" with its calls of each; strace -y names the file
@@ -164,24 +187,25 @@ read -r nworkOpens nworkReads nworkCloses <<<"$nworkCalls"
 otherReads="$(echo "$dirsRealistic" | awk -F'\t' -v dir="$nwork" '
   NF == 4 && $1 != dir { g += $3; if ($3 > 0) { n++ } } END { printf "%d %d\n", g, n }')"
 read -r otherGetdents otherDirs <<<"$otherReads"
-# The allowance: the relative upper-case jump without any directory reads of its own, plus the
-# reads of NWORK that find DOORS.TMP, openat + getdents64 (x2) + close, in each of the two
-# operations (the read of the record and its write).
+# For comparison: the relative upper-case jump without the calls of its directory reads.
 tarnwickDirCalls="$(echo "$dirsTarnwick" |
   awk -F'\t' 'NF == 4 { n += $2 + $3 + $4 } END { print n + 0 }')"
-nworkAllowance=$((2 * 4))
 callsBase=$((callsTarnwick - tarnwickDirCalls))
-# Per call name: how many more the jump makes than the floor.
-extraCalls="$(awk '
-  FNR == 1 { file++ }
-  $1 ~ /^[0-9.]+$/ && $NF != "total" { calls[file, $NF] = $4; names[$NF] = 1 }
-  END {
-    for (name in names) {
-      extra = calls[1, name] - calls[2, name]
-      if (extra != 0) { printf "%s %+d\n", name, extra }
-    }
-  }' "$out/strace-count-tarnwick.txt" "$out/strace-count-floor.txt" | sort | paste -sd, |
-  sed 's/,/, /g')"
+# extraCalls COUNTS OTHER: per call name, how many more calls COUNTS has than OTHER (strace -c).
+extraCalls() {
+  awk '
+    FNR == 1 { file++ }
+    $1 ~ /^[0-9.]+$/ && $NF != "total" { calls[file, $NF] = $4; names[$NF] = 1 }
+    END {
+      for (name in names) {
+        extra = calls[1, name] - calls[2, name]
+        if (extra != 0) { printf "%s %+d\n", name, extra }
+      }
+    }' "$1" "$2" | sort | paste -sd, | sed 's/,/, /g'
+}
+extraCallsTarnwick="$(extraCalls "$out/strace-count-tarnwick.txt" "$out/strace-count-floor.txt")"
+extraCallsTerminal="$(extraCalls "$out/strace-count-terminal.txt" \
+  "$out/strace-count-realistic.txt")"
 
 peakRss() {
   /usr/bin/time -v -o "$out/time.txt" "$@" </dev/null >/dev/null
@@ -215,30 +239,61 @@ for entries in "${lookupSizes[@]}"; do
   getdents[other$entries]="$(getdentsCalls "BIG$entries" NODE2)"
 done
 
-echo "Timing the lookup: $lookupRuns runs x $lookupSamples samples ..." >&2
-"$out/runner" "$lookupRuns" "$lookupSamples" \
+echo "Timing the lookup: $repeats repeats of $lookupRounds rounds ..." >&2
+"$out/runner" -r "$repeats" "$lookupRounds" \
   exact10000 "$tarnwick" BIG10000/NODE1 FILES ::: \
   other10000 "$tarnwick" BIG10000/NODE2 FILES ::: \
   exact100000 "$tarnwick" BIG100000/NODE1 FILES ::: \
   other100000 "$tarnwick" BIG100000/NODE2 FILES >"$out/lookup-times.txt"
 
 # ---- the report ---------------------------------------------------------------------------------
+# From the runner's lines: a program's median wall or CPU time, a pair's ratio (the median of the
+# repeats) and the ratio with the range of the repeats.
 median() { awk -v label="$2" '$1 == "median" && $2 == label { print $3 }' "$1"; }
+cpuMedian() { awk -v label="$2" '$1 == "median" && $2 == label { print $4 }' "$1"; }
 ratio() { awk -v a="$2" -v b="$3" '$1 == "ratio" && $2 == a && $3 == b { print $4 }' "$1"; }
+# ratioCell FILE A B NAME [cpu]: "1.10 x NAME (1.09-1.11)", of wall times or of CPU times.
+ratioCell() {
+  awk -v a="$2" -v b="$3" -v name="$4" -v column="$([ "${5:-}" = cpu ] && echo 7 || echo 4)" '
+    $1 == "ratio" && $2 == a && $3 == b {
+      printf "%.2f x %s (%.2f-%.2f)", $column, name, $(column + 1), $(column + 2)
+    }' "$1"
+}
 duration() {
   awk -v ns="$1" 'BEGIN {
     if (ns >= 1e6) { printf "%.2f ms", ns / 1e6 } else { printf "%.1f µs", ns / 1e3 } }'
 }
 times() { awk -v r="$1" 'BEGIN { printf "%.2f x", r }'; }
-verdict() { if awk "BEGIN { exit !($1) }"; then echo pass; else echo "**fail**"; fi; }
+# verdict CONDITION [R]: pass or fail, CONDITION an awk expression in which r is R.
+verdict() {
+  if awk -v r="${2:-0}" "BEGIN { exit !($1) }"; then echo pass; else echo "**fail**"; fi
+}
 row() { local line="|" cell; for cell in "$@"; do line+=" $cell |"; done; echo "$line"; }
 grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+# timedRow FILE LABEL WHAT [OTHER NAME [TARGET CONDITION]]: a program's wall and CPU times and,
+# with OTHER, both its ratios to OTHER; with TARGET, the verdict on CONDITION, in which r is the
+# wall ratio.
+timedRow() {
+  local file="$1" label="$2" what="$3" other="${4:-}" name="${5:-}" target="${6:-}"
+  local condition="${7:-}" wallRatio="" cpuRatio="" result=""
+  if [ "$other" = "$label" ]; then
+    wallRatio="1.00 x $name"
+  elif [ -n "$other" ]; then
+    wallRatio="$(ratioCell "$file" "$label" "$other" "$name")"
+    cpuRatio="$(ratioCell "$file" "$label" "$other" "$name" cpu)"
+  fi
+  if [ -n "$target" ]; then
+    result="$(verdict "$condition" "$(ratio "$file" "$label" "$other")")"
+  fi
+  row "$what" "$(duration "$(median "$file" "$label")")" \
+    "$(duration "$(cpuMedian "$file" "$label")")" "$wallRatio" "$cpuRatio" "$target" "$result"
+}
 
 jumps="$out/jump-times.txt"
+others="$out/other-times.txt"
 lookups="$out/lookup-times.txt"
-rFloor="$(ratio "$jumps" tarnwick floor)"
-rTrue="$(ratio "$jumps" tarnwick true)"
-rRealistic="$(ratio "$jumps" realistic floor-absolute)"
+core="$(awk '$1 == "core" { print $2 }' "$jumps")"
+read -r terminalQueries terminalBytes <<<"$(awk '$1 == "terminal" { print $3, $4 }' "$jumps")"
 # The directories that the realistic jump reads, the scratch written as <scratch>.
 dirsShown="$(echo "$dirsRealistic" | awk -F'\t' -v scratch="$scratch" '
   NF == 4 {
@@ -263,78 +318,94 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   echo "  the realistic jump is given the absolute lower-case path <scratch>/srv/bbs/node1 as"
   echo "  typed$realisticNote, a few dozen entries in each directory on the way, NWORK of" \
     "$(ls -A "$nwork" | wc -l) entries"
-  echo "- $samples samples, programs taking turns; per sample $runs runs ($shRuns of jump.sh," \
-    "$pyRuns of jump.py); a ratio is the median over the samples i of (sample i / other's sample i)"
+  echo "- every run pinned to core $core; the programs of one timing take turns run by run, each"
+  echo "  once a round, the order reversed every other round: $repeats repeats of $rounds rounds" \
+    "($slowRounds"
+  echo "  for the scripts, /bin/true and startup, timed apart with their own floor and jump); a"
+  echo "  repeat's ratio is the median over its rounds of (run / the other program's run in the"
+  echo "  same round); shown are the median of the repeats and their range (lowest-highest) and"
+  echo "  the median times; wall: start to reaped exit; CPU: the run's user plus system time (wait4)"
   if [ "$quick" -eq 1 ]; then
     echo "- **--quick**: the counts are far too small for the numbers to mean anything;"
     echo "  this run only shows that the benchmark works"
   fi
   echo
-  row "what" "median" "ratio" "target" "result"
-  row "---" "---" "---" "---" "---"
-  row "redirected jump: \`tarnwick NODE1 FILES >/dev/null\`" \
-    "$(duration "$(median "$jumps" tarnwick)")" \
-    "$(times "$rFloor") floor" "<= 1.15 x floor" "$(verdict "$rFloor <= 1.15")"
-  row "the same jump against \`/bin/true\`" "$(duration "$(median "$jumps" tarnwick)")" \
-    "$(times "$rTrue") /bin/true" "<= 1.0 x /bin/true" "$(verdict "$rTrue <= 1.0")"
-  row "floor: bench/floor.c, the same file calls only" "$(duration "$(median "$jumps" floor)")" \
-    "1.00 x floor" "" ""
-  for label in jump.sh jump.py true; do
+  row "what" "wall" "CPU" "wall ratio (range)" "CPU ratio (range)" "target" "result"
+  row "---" "---" "---" "---" "---" "---" "---"
+  timedRow "$jumps" tarnwick "redirected jump: \`tarnwick NODE1 FILES >/dev/null\`" \
+    floor floor "<= 1.08 x floor" "r <= 1.08"
+  timedRow "$others" tarnwick "the same jump against \`/bin/true\` (timed with the scripts)" \
+    true /bin/true "<= 1.0 x /bin/true" "r <= 1.0"
+  timedRow "$jumps" floor "floor: bench/floor.c, the same file calls only" floor floor
+  for label in jump.sh jump.py true startup; do
     case "$label" in
       jump.sh) what="bench/jump.sh: od, printf and dd" ;;
       jump.py) what="bench/jump.py: Python" ;;
       true) what="\`/bin/true\`" ;;
+      startup) what="a static C++ program that only starts and ends (bench/startup.cpp)" ;;
     esac
-    row "$what" "$(duration "$(median "$jumps" "$label")")" \
-      "$(times "$(ratio "$jumps" "$label" floor)") floor" "" ""
+    timedRow "$others" "$label" "$what" floor floor
   done
-  row "system calls of one redirected jump (strace -f -c)" "$callsTarnwick" "floor: $callsFloor" \
-    "<= floor + 10 ($((callsFloor + 10)))" "$(verdict "$callsTarnwick <= $callsFloor + 10")"
-  row "realistic jump: \`tarnwick <scratch>/srv/bbs/node1 files >/dev/null\`" \
-    "$(duration "$(median "$jumps" realistic)")" "$(times "$rRealistic") floor on that path" \
-    "<= 1.10 x floor" "$(verdict "$rRealistic <= 1.10")"
-  row "floor on the same absolute path" "$(duration "$(median "$jumps" floor-absolute)")" \
-    "1.00 x floor on that path" "" ""
-  row "a static C++ program that only starts and ends (bench/startup.cpp)" \
-    "$(duration "$(median "$jumps" startup)")" "$(times "$(ratio "$jumps" startup floor)") floor" \
-    "" ""
-  row "the realistic jump against the relative one" "" \
-    "$(times "$(ratio "$jumps" realistic tarnwick)") relative jump" "" ""
+  row "system calls of one redirected jump (strace -f -c)" "$callsTarnwick" "" "floor: $callsFloor" \
+    "" "<= floor + 10 ($((callsFloor + 10)))" "$(verdict "$callsTarnwick <= $callsFloor + 10")"
+  timedRow "$jumps" realistic \
+    "realistic jump: \`tarnwick <scratch>/srv/bbs/node1 files >/dev/null </dev/null\`" \
+    floor-absolute "floor on that path" "<= 1.08 x floor" "r <= 1.08"
+  timedRow "$jumps" floor-absolute "floor on the same absolute path" floor-absolute \
+    "floor on that path"
+  what="the same jump on a terminal (pty, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8; cursor"
+  what+=" queries answered per run: $terminalQueries; $terminalBytes bytes drawn; $callsTerminal"
+  what+=" system calls)"
+  timedRow "$jumps" terminal "$what" floor-absolute "floor on that path"
+  row "the jump on a terminal against the redirected one" "" "" \
+    "$(ratioCell "$jumps" terminal realistic "redirected")" \
+    "$(ratioCell "$jumps" terminal realistic "redirected" cpu)" "" ""
+  row "the realistic jump against the relative one" "" "" \
+    "$(ratioCell "$jumps" realistic tarnwick "relative jump")" \
+    "$(ratioCell "$jumps" realistic tarnwick "relative jump" cpu)" "" ""
   row "directory reads of the realistic jump (strace -f -y): getdents64 on NWORK" \
-    "$nworkReads" "elsewhere: $otherGetdents on $otherDirs directories" "none but NWORK's" \
-    "$(verdict "$otherGetdents == 0")"
+    "$nworkReads" "" "elsewhere: $otherGetdents on $otherDirs directories" "" \
+    "none but NWORK's" "$(verdict "$otherGetdents == 0")"
+  row "reads of NWORK by the realistic jump (openat of it as a directory)" "$nworkOpens" "" "" "" \
+    "one" "$(verdict "$nworkOpens == 1")"
   what="system calls of the realistic jump (strace -f -c; reading NWORK: openat $nworkOpens,"
-  row "$what getdents64 $nworkReads, close $nworkCloses)" "$callsRealistic" \
-    "relative jump: $callsTarnwick, less its directory reads: $callsBase" \
-    "<= $callsBase + 2 x 4 ($((callsBase + nworkAllowance)))" \
-    "$(verdict "$callsRealistic <= $callsBase + $nworkAllowance")"
-  row "peak resident memory of the jump" "$rssTarnwick KiB" "floor: $rssFloor KiB" "<= 1024 KiB" \
-    "$(verdict "$rssTarnwick <= 1024")"
+  row "$what getdents64 $nworkReads, close $nworkCloses)" "$callsRealistic" "" \
+    "relative jump: $callsTarnwick, less its directory reads: $callsBase" "" "<= 42" \
+    "$(verdict "$callsRealistic <= 42")"
+  row "peak resident memory of the jump" "$rssTarnwick KiB" "" "floor: $rssFloor KiB" "" \
+    "<= 1024 KiB" "$(verdict "$rssTarnwick <= 1024")"
   for entries in "${lookupSizes[@]}"; do
     exact="exact$entries"
     other="other$entries"
+    what="lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory:"
+    what+=" ${getdents[$exact]})"
     if [ "$entries" = 10000 ]; then
-      row "lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory: ${getdents[$exact]})" \
-        "$(duration "$(median "$lookups" "$exact")")" "" "no read of the directory" \
+      row "$what" "$(duration "$(median "$lookups" "$exact")")" \
+        "$(duration "$(cpuMedian "$lookups" "$exact")")" "" "" "no read of the directory" \
         "$(verdict "${getdents[$exact]} == 0")"
     else
       flat="$(ratio "$lookups" "$exact" exact10000)"
-      row "lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory: ${getdents[$exact]})" \
-        "$(duration "$(median "$lookups" "$exact")")" "$(times "$flat") exact at 10,000" \
+      row "$what" "$(duration "$(median "$lookups" "$exact")")" \
+        "$(duration "$(cpuMedian "$lookups" "$exact")")" \
+        "$(ratioCell "$lookups" "$exact" exact10000 "exact at 10,000")" \
+        "$(ratioCell "$lookups" "$exact" exact10000 "exact at 10,000" cpu)" \
         "no read of the directory, no growth (<= 1.5 x)" \
         "$(verdict "${getdents[$exact]} == 0 && $flat <= 1.5")"
     fi
     what="lookup, names in other case, $(grouped "$entries") entries"
-    row "$what (getdents64 on the directory: ${getdents[$other]})" "$(duration "$(median "$lookups" "$other")")" \
-      "$(times "$(ratio "$lookups" "$other" "$exact")") exact" \
-      "scans only here" "$(verdict "${getdents[$other]} > 0")"
+    timedRow "$lookups" "$other" "$what (getdents64 on the directory: ${getdents[$other]})" \
+      "$exact" exact "scans only here" "${getdents[$other]} > 0"
   done
-  row "lookup growth, 10,000 to 100,000 entries (time added to the exact lookup)" "" \
-    "$(times "$growth")" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
+  row "lookup growth, 10,000 to 100,000 entries (time added to the exact lookup)" "" "" \
+    "$(times "$growth")" "" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
   bash "$root/bench/emulated.sh" ${1:+"$1"} # the arm64 build under qemu, against its own floor
   bash "$root/bench/wine.sh" ${1:+"$1"} # tarnwick.exe under wine, against its own floor
   echo
-  echo "System calls that the jump makes beyond the floor's (name: difference): ${extraCalls:-none}"
+  echo "System calls that the jump makes beyond the floor's (name: difference):" \
+    "${extraCallsTarnwick:-none}"
+  echo
+  echo "System calls that the jump on a terminal makes beyond the redirected realistic jump's:" \
+    "${extraCallsTerminal:-none}"
   echo
   echo "Directories that the realistic jump opens as directories (strace -f -y):"
   echo
@@ -353,5 +424,5 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   echo '```'
 } | tee "$out/results.md"
 echo >&2
-echo "Samples and traces: build/bench/ (results.md, jump-times.txt, lookup-times.txt," \
-  "strace-*.txt)" >&2
+echo "Times and traces: build/bench/ (results.md, jump-times.txt, other-times.txt," \
+  "lookup-times.txt, strace-*.txt)" >&2

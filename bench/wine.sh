@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # tarnwick.exe's jump against the Windows floor (bench/floor_windows.c, cross-built with the same
-# Win32 file calls only), both run under wine in one private prefix, side by side. Times under
-# wine say nothing about Windows itself, so the row gives the ratio; the median is only for scale.
+# Win32 file calls only), both run under wine in one private prefix, taking turns run by run, the
+# runs pinned to one core (the wine server is not). Times under wine say nothing about Windows
+# itself, so the row gives the ratio; the median is only for scale.
 # Usage: bench/wine.sh [--quick]   Prints one row of bench/run.sh's table on standard output;
 # the build and the progress go to standard error.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 case "${1:-}" in
-  "") runs=20 samples=9 ;;
-  --quick) runs=3 samples=3 ;;
+  "") rounds=36 repeats=5 ;;
+  --quick) rounds=1 repeats=3 ;;
   *) echo "usage: bench/wine.sh [--quick]" >&2; exit 2 ;;
 esac
 
