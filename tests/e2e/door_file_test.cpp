@@ -326,7 +326,12 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     waitpid(host, nullptr, 0);
     EXPECT_TRUE(others.empty()) << *others.begin();
     EXPECT_GT(jumps, 0);
-    EXPECT_LE(notFound, 30) << "only rarely not found";
+    // A jump whose file is replaced between its read and its write starts again, three tries in
+    // all. Natively a jump lasts well under a millisecond; under an emulator it lasts tens of
+    // them, hundreds of replacements, and its tries run out more often.
+    if (!tarnwickRunsUnderEmulator()) {
+        EXPECT_LE(notFound, 30) << "only rarely not found";
+    }
     // Stopped at any moment, the host may have left the file deleted, but nothing else exists.
     std::set<std::string> files = filesBelow();
     files.erase("node1/NWORK/DOORS.TMP");
@@ -1053,6 +1058,9 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
 TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignals) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason("the emulator sets dispositions of its own");
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::string trace;
