@@ -1053,32 +1053,30 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
 }
 
 // With neither standard input nor output a terminal, no stop could leave a terminal setting
-// changed: the stop signals keep their dispositions, and only the break keys, the file-size
-// limit and a closed pipe are ignored.
-TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignals) {
+// changed: the stop signals are left as they were, and only the break keys, the file-size limit
+// and a closed pipe are held off, blocked for the run in one call.
+TEST_F(DoorFileTest, RunWithoutATerminalHoldsOffOnlyTheBreakKeysAndTheLimitSignals) {
     if (!canTrace()) {
         GTEST_SKIP() << "strace is missing or may not trace here";
     }
     if (tarnwickRunsUnderEmulator()) {
-        GTEST_SKIP() << emulatorSkipReason("the emulator sets dispositions of its own");
+        GTEST_SKIP() << emulatorSkipReason("the emulator sets signals of its own");
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::string trace;
-    const ProgramRun run = tracedJump({"-e", "trace=rt_sigaction"}, "node1", trace);
+    const ProgramRun run = tracedJump({"-e", "trace=rt_sigaction,rt_sigprocmask"}, "node1", trace);
     EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
-    // A sanitizer runtime sets handlers of its own (SIGSEGV, SIGBUS, ...): only these count.
-    const std::regex call(
-        R"(^rt_sigaction\((SIG(?:INT|QUIT|TSTP|TTIN|TTOU|XFSZ|PIPE)), \{sa_handler=(\w+))");
-    std::vector<std::string> dispositions;
+    // A sanitizer runtime sets handlers and masks of its own: only the run's signals count.
+    const std::regex ownSignal(
+        R"(SIG(INT|QUIT|TSTP|TTIN|TTOU|XFSZ|PIPE)\b|\[(INT|QUIT|TSTP|TTIN|TTOU|XFSZ|PIPE)\b)");
+    std::vector<std::string> calls;
     for (const std::string& line : lines(trace)) {
-        std::smatch match;
-        if (std::regex_search(line, match, call)) {
-            dispositions.push_back(match[1].str() + " " + match[2].str());
+        if (std::regex_search(line, ownSignal)) {
+            calls.push_back(line.substr(0, line.find(", NULL")));
         }
     }
-    const std::vector<std::string> expected = {"SIGINT SIG_IGN", "SIGQUIT SIG_IGN",
-                                               "SIGXFSZ SIG_IGN", "SIGPIPE SIG_IGN"};
-    EXPECT_EQ(dispositions, expected) << trace;
+    const std::vector<std::string> expected = {"rt_sigprocmask(SIG_BLOCK, [INT QUIT PIPE XFSZ]"};
+    EXPECT_EQ(calls, expected) << trace;
 }
 
 TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <initializer_list>
 
 #include <unistd.h>
 
@@ -79,16 +80,32 @@ void armTerminalRestore() noexcept {
     }
 }
 
-void ignoreKeyboardBreak() noexcept {
-    for (const int signalNumber : {SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE}) {
-        setDisposition(signalNumber, SIG_IGN);
+namespace {
+
+// The signals are blocked for the rest of the run, in one call, rather than ignored one by one:
+// the program starts no other program and never unblocks them, so a blocked one is never
+// delivered, and every call the program makes acts as if it were ignored. The kernel counts a
+// blocked SIGTTOU or SIGTTIN as ignored (a background tcsetattr goes through, a background read
+// fails with EIO); a write to a closed pipe fails with EPIPE and one past a file-size limit with
+// EFBIG, the signal left pending; a break key's SIGINT or SIGQUIT, and Ctrl-Z's SIGTSTP, stay
+// pending and are dropped when the process ends.
+void blockForTheRun(std::initializer_list<int> signalNumbers) noexcept {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signalNumber : signalNumbers) {
+        sigaddset(&blocked, signalNumber);
     }
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+} // namespace
+
+void ignoreKeyboardBreak() noexcept {
+    blockForTheRun({SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE});
 }
 
 void ignoreTerminalStops() noexcept {
-    for (const int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        setDisposition(signalNumber, SIG_IGN);
-    }
+    blockForTheRun({SIGTSTP, SIGTTIN, SIGTTOU});
 }
 
 void setTerminalRestoreBytes(std::string_view bytes) noexcept {
