@@ -15,21 +15,17 @@ sudo=()
 
 bash "$root/scripts/install-deps.sh" all
 
-step "The man page lists every failure address and message"
+step "The man page lists every failure address and message, and fits 80 columns"
 man="$root/packaging/tarnwick.1"
-addresses="$(grep -o '0x[0-9A-Fa-f]\{4\}, 0x[0-9A-Fa-f]\{4\}' "$root/src/common/step_locations.hpp" |
-  sed 's/0x\(....\), 0x\(....\)/\1:\2/' | tr a-f A-F)"
-[ -n "$addresses" ] || fail "no step locations found in src/common/step_locations.hpp"
-printf '%s\n' "$addresses" | while read -r address; do
-  grep -q "^$address	" "$man" || fail "packaging/tarnwick.1 has no line for address $address"
-done
+bash "$root/scripts/failure-locations.sh" --check
 messages="$(sed -n 's/^ *{ErrorNumber::[A-Za-z]*, "\(.*\)"},$/\1/p' "$root/src/common/error.cpp")"
 [ -n "$messages" ] || fail "no message table found in src/common/error.cpp"
 printf '%s\n' "$messages" | while read -r message; do
   grep -qF "$message" "$man" || fail "packaging/tarnwick.1 does not mention \"$message\""
 done
 groff -man -t -Tutf8 -ww -z "$man"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" >/dev/null
+warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" 2>&1 >/dev/null)"
+[ -z "$warnings" ] || fail "packaging/tarnwick.1 at 80 columns: $warnings"
 
 step "Release build"
 (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)

@@ -168,6 +168,11 @@ releaseWindows() {
   mkdir -p "$stage"
   cp "$scratch/tarnwick-first.exe" "$stage/tarnwick.exe"
   checkBinary "$stage/tarnwick.exe" "x86-64" "${wine[@]}"
+  # The user's README only (the developer documents stay in docs/), in plain ASCII, so that it
+  # reads the same in any Windows code page.
+  if LC_ALL=C grep -n '[^[:print:][:space:]]' "$root/README.md" >&2; then
+    fail "README.md is not plain ASCII (the lines above): README.txt must be"
+  fi
   sed 's/\r*$/\r/' "$root/README.md" >"$stage/README.txt"
   sed 's/\r*$/\r/' "$root/LICENSE" >"$stage/LICENSE"
   touch -d "@$epoch" "$stage" "$stage"/*
