@@ -30,8 +30,10 @@ git -C "$root" worktree add -q --detach "$scratch/tree" HEAD
 groups=()
 labels=()
 for commit in "$@"; do
-  label="$(git -C "$root" rev-parse --short "$commit")"
-  git -C "$scratch/tree" checkout -q --detach "$commit"
+  # Resolved here, since HEAD in the scratch work tree is that tree's own.
+  hash="$(git -C "$root" rev-parse --verify "$commit^{commit}")" || fail "no commit $commit"
+  label="${hash:0:7}"
+  git -C "$scratch/tree" checkout -q --detach "$hash"
   cmake -S "$scratch/tree" -B "$scratch/build-$label" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DTARNWICK_STATIC=ON >/dev/null
   cmake --build "$scratch/build-$label" --target tarnwick >/dev/null ||
