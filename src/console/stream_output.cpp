@@ -2,6 +2,7 @@
 #include "console/stream_output.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "console/cp437.hpp"
 
@@ -16,7 +17,8 @@ constexpr char verticalTab = 11;
 constexpr char formFeed = 12;
 constexpr char carriageReturn = 13;
 // The bytes of a plain stream that do more than move the column on by one.
-constexpr std::string_view columnBytes{"\n\v\f\r", 4};
+constexpr std::array<char, 4> columnByteList{lineFeed, verticalTab, formFeed, carriageReturn};
+constexpr std::string_view columnBytes{columnByteList.data(), columnByteList.size()};
 
 } // namespace
 
