@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isSeparator(char byte) { return byte == ' ' || byte == '\t'; }
+bool isWordSeparator(char byte) {
+    return byte == ' ' || byte == '\t';
+}
 
 void require(bool condition) {
     if (!condition) {
@@ -40,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The stored words are the first maximal runs of non-separators of the text, in order.
     std::size_t position = 0;
     for (std::int16_t k = 1; k <= WordTable::slotCount; ++k) {
-        while (position < text.size() && isSeparator(text[position])) {
+        while (position < text.size() && isWordSeparator(text[position])) {
             ++position;
         }
         std::size_t end = position;
-        while (end < text.size() && !isSeparator(text[end])) {
+        while (end < text.size() && !isWordSeparator(text[end])) {
             ++end;
         }
         require(words.slot(k) == text.substr(position, end - position));

@@ -88,10 +88,9 @@ bool landsInsideTree(const Tree& tree, std::string_view path) {
     using namespace tarnwick::doorstate;
     const DosPathText text = parseDosPath(path, tarnwick::locations::readResolvePath);
     const std::string root = tree.root.string();
-    const LexicalPath lexical =
-        resolveLexically(text, {"", root}, tarnwick::locations::readResolvePath);
-    return lexical.hostPath.size() > root.size() + 1 &&
-           lexical.hostPath.compare(0, root.size() + 1, root + "/") == 0;
+    const std::string lexical =
+        resolveLexically(text, {"", root}, tarnwick::locations::readResolvePath).text;
+    return lexical.size() > root.size() + 1 && lexical.compare(0, root.size() + 1, root + "/") == 0;
 }
 
 } // namespace

@@ -10,7 +10,9 @@ constexpr char tab = '\t';
 constexpr char carriageReturn = '\r';
 constexpr char nul = '\0';
 
-constexpr bool isSeparator(char byte) noexcept { return byte == blank || byte == tab; }
+constexpr bool isWordSeparator(char byte) noexcept {
+    return byte == blank || byte == tab;
+}
 
 /// The command text before its letters are upper-cased: the same bytes at the same positions.
 std::string_view textAsTyped(std::string_view commandTail) noexcept {
@@ -32,7 +34,7 @@ void splitText(std::string_view text, std::int16_t& count, WordTable& words,
     count = 0;
     bool inWord = false;
     for (const char current : text) {
-        if (isSeparator(current)) {
+        if (isWordSeparator(current)) {
             inWord = false;
             continue;
         }

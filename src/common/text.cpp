@@ -3,18 +3,18 @@
 
 namespace tarnwick {
 
-namespace {
-
-constexpr char upperByte(char byte) noexcept {
-    return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - ('a' - 'A')) : byte;
+bool isAsciiLetter(char byte) noexcept {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
-} // namespace
+char upperCaseByte(char byte) noexcept {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - ('a' - 'A')) : byte;
+}
 
 Text upperCase(std::string_view text) {
     Text result(text);
     for (char& byte : result) {
-        byte = upperByte(byte);
+        byte = upperCaseByte(byte);
     }
     return result;
 }
@@ -36,11 +36,15 @@ bool equalIgnoringAsciiCase(std::string_view left, std::string_view right) noexc
         return false;
     }
     for (std::size_t i = 0; i < left.size(); ++i) {
-        if (upperByte(left[i]) != upperByte(right[i])) {
+        if (upperCaseByte(left[i]) != upperCaseByte(right[i])) {
             return false;
         }
     }
     return true;
+}
+
+bool isPathSeparator(char byte) noexcept {
+    return byte == '\\' || byte == '/';
 }
 
 } // namespace tarnwick

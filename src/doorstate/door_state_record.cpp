@@ -60,8 +60,8 @@ void checkRecordFile(const platform::FileStatus& status, const OperationSteps& s
 
 /// Creates the missing file with the name the path gives; one made by someone else meanwhile
 /// is taken as it is.
-void createRecordFile(const std::string& hostPath) {
-    const platform::Failure failure = platform::createFile(hostPath.c_str());
+void createRecordFile(const platform::HostPath& hostPath) {
+    const platform::Failure failure = platform::createFile(hostPath);
     if (failure != platform::Failure::None && failure != platform::Failure::Exists) {
         raiseFailure(failure, FileStep::Create, locations::readCreate);
     }
@@ -70,21 +70,22 @@ void createRecordFile(const std::string& hostPath) {
 /// The status of the file found at hostPath, or the failure NotFound when the name has gone
 /// (or has come back) since it was found and must be looked up again. Raises 75 for a symbolic
 /// link that points nowhere.
-platform::FileStatus recordFileStatus(const std::string& hostPath, const OperationSteps& steps) {
-    const platform::FileStatus status = platform::fileStatus(hostPath.c_str());
+platform::FileStatus recordFileStatus(const platform::HostPath& hostPath,
+                                      const OperationSteps& steps) {
+    const platform::FileStatus status = platform::fileStatus(hostPath);
     if (!isGone(status.failure)) {
         return status;
     }
     // The host deletes and re-creates the file at any moment, so a stat that misses it and an
     // lstat that finds it may have seen two different files; only a link is left to judge.
-    const platform::FileStatus entry = platform::linkStatus(hostPath.c_str());
+    const platform::FileStatus entry = platform::linkStatus(hostPath);
     if (entry.failure != platform::Failure::None ||
         entry.kind != platform::FileKind::SymbolicLink) {
         platform::FileStatus gone;
         gone.failure = platform::Failure::NotFound;
         return gone;
     }
-    const platform::FileStatus target = platform::fileStatus(hostPath.c_str());
+    const platform::FileStatus target = platform::fileStatus(hostPath);
     if (isGone(target.failure)) {
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
@@ -100,7 +101,7 @@ struct OpenedRecord {
 
 /// Opens the file found at hostPath with the operation's access, and raises 70 when another
 /// process holds a conflicting lock on the record's bytes.
-OpenedRecord openRecordFile(const std::string& hostPath, const OperationSteps& steps) {
+OpenedRecord openRecordFile(const platform::HostPath& hostPath, const OperationSteps& steps) {
     // Checked before the open, so that a FIFO or a device there is never opened, and again on
     // the open file, in case the name was replaced in between.
     const platform::FileStatus found = recordFileStatus(hostPath, steps);
@@ -108,7 +109,7 @@ OpenedRecord openRecordFile(const std::string& hostPath, const OperationSteps& s
         return {};
     }
     checkRecordFile(found, steps);
-    platform::OpenResult opened = platform::openFile(hostPath.c_str(), steps.access);
+    platform::OpenResult opened = platform::openFile(hostPath, steps.access);
     if (isGone(opened.failure) || opened.failure == platform::Failure::Stale) {
         return {};
     }
@@ -143,7 +144,7 @@ OpenedRecord openRecordFile(const std::string& hostPath, const OperationSteps& s
 /// Looks the file up for the read, creating it empty when it is missing, and opens it; not open
 /// when the file was gone by then.
 OpenedRecord findAndOpenForReading(std::string_view doorStatePath, std::string_view typedPath,
-                                   std::string& hostPath) {
+                                   platform::HostPath& hostPath) {
     HostFile host = findHostFile(doorStatePath, typedPath, readSteps.resolvePath);
     if (!host.exists) {
         createRecordFile(host.path);
@@ -208,10 +209,10 @@ bool writeDoorStateRecord(std::string_view doorStatePath, std::string_view typed
     // host that renamed the file it keeps) or when no read has found the file.
     const auto lookUpAgain = [&] {
         HostFile host = findHostFile(doorStatePath, typedPath, writeSteps.resolvePath);
-        access.hostPath = host.exists ? std::move(host.path) : std::string();
+        access.hostPath = host.exists ? std::move(host.path) : platform::HostPath();
         return host.exists;
     };
-    if (access.hostPath.empty() && !lookUpAgain()) {
+    if (access.hostPath.text.empty() && !lookUpAgain()) {
         return false;
     }
     OpenedRecord opened = openRecordFile(access.hostPath, writeSteps);

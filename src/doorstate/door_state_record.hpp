@@ -4,10 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/file.hpp"
+#include "platform/host_path.hpp"
 
 namespace tarnwick::doorstate {
 
@@ -31,7 +31,7 @@ constexpr int jumpTries = 3;
 /// What a jump's read hands to its write: the host file it read, which file that was, and the
 /// tries the jump has left. One lives for the whole jump, read and write alike.
 struct DoorStateAccess {
-    std::string hostPath; // the file as the host spells it, once a read has read it
+    platform::HostPath hostPath; // the file as the host spells it, once a read has read it
     platform::FileIdentity identity;
     int triesLeft = jumpTries;
 };

@@ -1,13 +1,13 @@
-// DOS paths on the host: the path's text checked and resolved without the host, then the file
-// that the resolved path names looked up by the host's own rules.
+// DOS paths on the host: the one parse of a path's text (its separators, drive, network share,
+// names and dots) and its resolution without the host, then the file that the resolved path
+// names looked up by the host's own rules. The host is handed what the parse found.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "common/error.hpp"
-#include "platform/directory.hpp"
+#include "platform/host_path.hpp"
 
 namespace tarnwick::doorstate {
 
@@ -16,8 +16,8 @@ constexpr std::size_t maxResolvedPathLength = 129;
 
 /// A DOS path with its drive, or its network share, taken off.
 struct DosPathText {
-    char drive;              // the drive letter given, as typed; 0 when none is given
-    bool fromRoot;           // a separator follows the drive: the path starts at the root
+    char drive = 0;          // the drive letter given, upper-cased; 0 when none is given
+    bool fromRoot = false;   // a separator follows the drive: the path starts at the root
     std::string_view server; // a network path's server and share ("\\SERVER\SHARE\..."), where
     std::string_view share;  // the host has network paths; both empty otherwise
     std::string_view names;  // the names and their separators, '\' or '/'
@@ -38,27 +38,28 @@ DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm&
 struct PathStart {
     std::string_view root;
     std::string_view currentDirectory;
+    bool onNetworkShare = false; // the root is a network share's
 };
 
-/// A host path made from a DOS path's text alone.
-struct LexicalPath {
-    std::string hostPath;    // absolute, names separated by the host's separator
-    std::size_t knownLength; // leading bytes that came from the current directory as it is spelt
-};
+/// A directory that the host gave, as a start: its root is its drive ("C:") or its network share
+/// ("\\SERVER\SHARE"), as the host's form has them, else "" (the host's single root).
+PathStart startAt(std::string_view hostDirectory, const platform::HostPathForm& form) noexcept;
 
-/// Puts the names after the root or after the current directory (taken as it is), skipping
-/// empty names and ".", and letting ".." drop the name before it. Raises 64 when ".." climbs
-/// above the root or the resolved path is longer than maxResolvedPathLength.
-LexicalPath resolveLexically(const DosPathText& path, PathStart start, StepLocation location);
+/// Puts the names after the root or after the current directory (taken as it is, but for the
+/// separators at its end), skipping empty names and ".", and letting ".." drop the name before
+/// it. The host path's known length is the bytes that came from the current directory. Raises 64
+/// when ".." climbs above the root or the resolved path is longer than maxResolvedPathLength.
+platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
+                                    StepLocation location);
 
-/// As resolveLexically, for host paths of the given form (separator, length of the DOS form).
-LexicalPath resolveLexically(const DosPathText& path, PathStart start,
-                             const platform::HostPathForm& form, StepLocation location);
+/// As resolveLexically, for host paths of the given form (separator, drives).
+platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
+                                    const platform::HostPathForm& form, StepLocation location);
 
 /// The host file that a DOS path names.
 struct HostFile {
-    std::string path; // each name as the host spells it; the last one as given when missing
-    bool exists;      // false: no entry of the last name, in any case, in an existing directory
+    platform::HostPath path; // each name as the host spells it; the last one as given when missing
+    bool exists = false; // false: no entry of the last name, in any case, in an existing directory
 };
 
 /// Finds the host file of a DOS path, given as shown (upper-cased) and as typed (the same text

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/failure.hpp"
+#include "platform/host_path.hpp"
 
 namespace tarnwick::platform {
 
@@ -39,15 +40,15 @@ struct FileStatus {
 
 /// Bytes transferred and the failure that ended the transfer (None: none).
 struct IoResult {
-    std::size_t count;
-    Failure failure;
+    std::size_t count = 0;
+    Failure failure = Failure::None;
 };
 
 /// Whether another open file holds a lock that conflicts with the one asked about; the failure
 /// KeepsNoLocks when the file system cannot answer because it keeps none.
 struct LockResult {
-    bool conflict;
-    Failure failure;
+    bool conflict = false;
+    Failure failure = Failure::None;
 };
 
 enum class Access : std::uint8_t { ReadOnly, WriteOnly };
@@ -101,24 +102,24 @@ private:
 /// The result of an open: an open file, or the failure.
 struct OpenResult {
     File file;
-    Failure failure;
+    Failure failure = Failure::None;
 };
 
 /// Opens an existing file without truncating it, shared with other programs; the open never
 /// waits and is not inherited by programs started later. Failures: NotFound, PathNotFound,
 /// SharingViolation, WriteProtected, TooManyOpenFiles, OutOfMemory, DeviceError, NoDrive,
 /// NotReady, MediaError, AccessRefused, Other.
-OpenResult openFile(const char* path, Access access) noexcept;
+OpenResult openFile(const HostPath& path, Access access) noexcept;
 
 /// Creates a new empty file that is never read-only to the program, failing with Exists when
 /// the name exists (even as a dangling symbolic link), and closes it at once. Other failures:
 /// DiskFull (no room for an entry), TooManyOpenFiles, WriteProtected, PathNotFound, ..., Other.
-Failure createFile(const char* path) noexcept;
+Failure createFile(const HostPath& path) noexcept;
 
 /// The status of the file a path names, symbolic links followed (stat).
-FileStatus fileStatus(const char* path) noexcept;
+FileStatus fileStatus(const HostPath& path) noexcept;
 
 /// The status of the entry a path names itself, a symbolic link not followed (lstat).
-FileStatus linkStatus(const char* path) noexcept;
+FileStatus linkStatus(const HostPath& path) noexcept;
 
 } // namespace tarnwick::platform

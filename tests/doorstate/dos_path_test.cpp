@@ -24,7 +24,7 @@ HostFile findTyped(std::string_view typedPath) {
 }
 
 /// The path resolved on drive C:, the host's root, with the working directory given.
-LexicalPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
+platform::HostPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
     return resolveLexically(parseDosPath(dosPath, anyStep), {"", currentDirectory}, anyStep);
 }
 
@@ -63,17 +63,17 @@ TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.dosPath);
-        const LexicalPath lexical = resolveText(c.dosPath, "/srv/bbs");
-        EXPECT_EQ(lexical.hostPath, c.hostPath);
+        const platform::HostPath lexical = resolveText(c.dosPath, "/srv/bbs");
+        EXPECT_EQ(lexical.text, c.hostPath);
         EXPECT_EQ(lexical.knownLength, c.knownLength);
     }
 }
 
 TEST(DosPathTextTest, WorkingDirectoryIsTakenAsTheHostSpellsIt) {
-    EXPECT_EQ(resolveText("NODE1", "/").hostPath, "/NODE1");
-    EXPECT_EQ(resolveText("NODE1", "/srv/a+b;c d[1]/x.y.z/.hidden").hostPath,
+    EXPECT_EQ(resolveText("NODE1", "/").text, "/NODE1");
+    EXPECT_EQ(resolveText("NODE1", "/srv/a+b;c d[1]/x.y.z/.hidden").text,
               "/srv/a+b;c d[1]/x.y.z/.hidden/NODE1");
-    EXPECT_EQ(resolveText("..\\NODE1", "/srv/a\\b").hostPath, "/srv/NODE1");
+    EXPECT_EQ(resolveText("..\\NODE1", "/srv/a\\b").text, "/srv/NODE1");
 }
 
 TEST(DosPathTextTest, RejectsWhatNoNameMayHold) {
@@ -139,13 +139,13 @@ TEST(DosPathTextTest, ResolvedPathMayHoldUpTo129Characters) {
     }
     // Only the resolved form counts: a long text that ".." brings back is fine.
     const std::string detour = std::string(200, 'X') + "\\..\\DOORS.TMP";
-    EXPECT_EQ(resolveText(detour, "/srv").hostPath, "/srv/DOORS.TMP");
+    EXPECT_EQ(resolveText(detour, "/srv").text, "/srv/DOORS.TMP");
     EXPECT_TRUE(raisesError(64, [] { resolveText("\\" + std::string(127, 'N'), "/"); }));
     EXPECT_NO_THROW(resolveText("\\" + std::string(126, 'N'), "/"));
 }
 
 // A host whose paths hold their drive ("C:\\BBS") and can name network shares.
-constexpr platform::HostPathForm drivePathForm{'\\', 0, true};
+constexpr platform::HostPathForm drivePathForm{'\\', true, true};
 
 /// The path resolved on such a host from C:\BBS, or on the share that it names.
 std::string resolveOnDrives(std::string_view dosPath) {
@@ -153,9 +153,9 @@ std::string resolveOnDrives(std::string_view dosPath) {
     if (!text.server.empty()) {
         const std::string share =
             "\\\\" + std::string(text.server) + "\\" + std::string(text.share);
-        return resolveLexically(text, {share, share}, drivePathForm, anyStep).hostPath;
+        return resolveLexically(text, {share, share, true}, drivePathForm, anyStep).text;
     }
-    return resolveLexically(text, {"C:", "C:\\BBS"}, drivePathForm, anyStep).hostPath;
+    return resolveLexically(text, {"C:", "C:\\BBS"}, drivePathForm, anyStep).text;
 }
 
 TEST(DosPathTextTest, DrivePathsKeepTheirDriveAndNetworkPathsTheirShare) {
@@ -209,11 +209,59 @@ TEST(DosPathTextTest, DrivePathMayHoldUpTo129Characters) {
     EXPECT_TRUE(raisesError(64, [] { resolveOnDrives("\\" + std::string(127, 'N')); }));
 }
 
+// A directory as the host gave it, a separator at its end kept: its root is found by the same
+// parse as a DOS path's drive or share, and a path not from the root is put after the directory.
+TEST(DosPathTextTest, HostDirectoryStartsAtItsDriveOrShare) {
+    constexpr platform::HostPathForm singleRootForm{'/', false, false};
+    struct StartCase {
+        const char* directory;
+        const platform::HostPathForm& form;
+        const char* root;
+        bool onNetworkShare;
+        const char* dosPath;
+        const char* hostPath;
+        std::size_t knownLength;
+    };
+    const StartCase cases[] = {
+        {"C:\\BBS\\", drivePathForm, "C:", false, "NODE1", "C:\\BBS\\NODE1", 6},
+        {"C:\\", drivePathForm, "C:", false, "NODE1", "C:\\NODE1", 2},
+        {"d:\\bbs", drivePathForm, "d:", false, "\\NODE1", "d:\\NODE1", 2},
+        {"\\\\SRV\\SHARE\\BBS\\", drivePathForm, "\\\\SRV\\SHARE", true, "NODE1",
+         "\\\\SRV\\SHARE\\BBS\\NODE1", 15},
+        {"\\\\SRV\\SHARE\\BBS", drivePathForm, "\\\\SRV\\SHARE", true, "\\NODE1",
+         "\\\\SRV\\SHARE\\NODE1", 11},
+        {"\\\\SRV\\SHARE", drivePathForm, "\\\\SRV\\SHARE", true, "..\\NODE1", nullptr, 0},
+        {"\\\\SRV", drivePathForm, "", false, "NODE1", "\\\\SRV\\NODE1", 5},
+        {"/srv/bbs/", singleRootForm, "", false, "NODE1", "/srv/bbs/NODE1", 8},
+        {"C:/bbs", singleRootForm, "", false, "NODE1", "C:/bbs/NODE1", 6},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.directory);
+        const PathStart start = startAt(c.directory, c.form);
+        EXPECT_EQ(start.root, c.root);
+        EXPECT_EQ(start.currentDirectory, c.directory);
+        EXPECT_EQ(start.onNetworkShare, c.onNetworkShare);
+        const auto resolve = [&] {
+            return resolveLexically(parseDosPath(c.dosPath, c.form, anyStep), start, c.form,
+                                    anyStep);
+        };
+        if (c.hostPath == nullptr) {
+            EXPECT_TRUE(raisesError(64, resolve));
+            continue;
+        }
+        const platform::HostPath resolved = resolve();
+        EXPECT_EQ(resolved.text, c.hostPath);
+        EXPECT_EQ(resolved.rootLength, std::string_view(c.root).size());
+        EXPECT_EQ(resolved.onNetworkShare, c.onNetworkShare);
+        EXPECT_EQ(resolved.knownLength, c.knownLength);
+    }
+}
+
 class DosPathTest : public tarnwick::testing::TempDirTest {
 protected:
     /// The host path relative to the test directory, or the path as found when it is outside.
     std::string relativeHostPath(const HostFile& file) const {
-        return fs::path(file.path).lexically_relative(fs::canonical(dir())).string();
+        return fs::path(file.path.text).lexically_relative(fs::canonical(dir())).string();
     }
 };
 
@@ -311,7 +359,7 @@ TEST_F(DosPathTest, AbsoluteHostPathsWorkUpperCasedAndWithForwardSlashes) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const HostFile found = findTyped(path);
-        EXPECT_EQ(found.path, base + "/node1/NWORK/DOORS.TMP");
+        EXPECT_EQ(found.path.text, base + "/node1/NWORK/DOORS.TMP");
         EXPECT_TRUE(found.exists);
     }
 }

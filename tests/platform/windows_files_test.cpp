@@ -42,11 +42,13 @@ protected:
                         ignored);
         fs::remove_all(root, ignored);
     }
-    /// The host path (code page 437, here ASCII) of a name below the test directory.
-    std::string hostPath(const std::string& relative = "") const {
-        std::string path = root.string();
+    /// The host path (code page 437, here ASCII) of a name below the test directory, on its drive.
+    HostPath hostPath(const std::string& relative = "") const {
+        HostPath path;
+        path.text = root.string();
+        path.rootLength = 2;
         if (!relative.empty()) {
-            path += "\\" + relative;
+            path.text += "\\" + relative;
         }
         return path;
     }
@@ -60,8 +62,8 @@ protected:
     }
     /// The lookup of a path below the test directory.
     FileLookup lookUp(const std::string& relative) const {
-        std::string path = hostPath(relative);
-        return lookUpFile(std::span(path.data(), path.size()), 0);
+        HostPath path = hostPath(relative);
+        return lookUpFile(path);
     }
     fs::path root;
     fs::path previous;
@@ -116,14 +118,15 @@ TEST_F(WindowsFilesTest, DeviceNameAsADirectoryIsNoPathEvenWhenTheHostHasOne) {
 
 TEST_F(WindowsFilesTest, EachDriveHasItsOwnCurrentDirectory) {
     fs::current_path(root);
-    const std::string here = hostPath();
+    const std::string here = hostPath().text;
     const char drive = here[0];
-    EXPECT_EQ(currentDrive(), drive);
+    EXPECT_EQ(currentDirectory().path(), here);
     EXPECT_EQ(checkDrive(drive), Failure::None);
-    const HostDirectory current = driveCurrentDirectory(static_cast<char>(drive | 0x20));
+    const HostDirectory current = driveCurrentDirectory(drive);
     EXPECT_EQ(current.failure, Failure::None);
-    EXPECT_EQ(current.path(), here);
-    EXPECT_EQ(current.rootLength, 2U);
+    // As the system spells it, which may end in a separator (wine's does).
+    EXPECT_TRUE(current.path() == here || current.path() == here + "\\") << current.path();
+    EXPECT_EQ(current.nativePath(), std::u16string(current.path().begin(), current.path().end()));
     const HostDirectory rootOfDrive = driveRoot(drive);
     EXPECT_EQ(rootOfDrive.path(), std::string(1, drive) + ":");
 
@@ -142,12 +145,46 @@ TEST_F(WindowsFilesTest, EachDriveHasItsOwnCurrentDirectory) {
     EXPECT_EQ(driveCurrentDirectory(unused).failure, Failure::NoDrive);
 }
 
+// A path made from a directory the system gave carries that directory's own spelling: a name
+// that code page 437 cannot spell is '?' in its bytes, yet the path names the directory's file
+// whatever directories were asked for since.
+TEST_F(WindowsFilesTest, PathFromADirectoryNamesItsFileWhateverWasAskedSince) {
+    const fs::path named = root / L"\u65E5\u672C";
+    fs::create_directories(named);
+    std::ofstream(named / "DOORS.TMP", std::ios::binary) << "x";
+    const char drive = hostPath().text[0];
+    fs::current_path(named);
+    const HostDirectory current = currentDirectory();
+    ASSERT_EQ(current.failure, Failure::None);
+    EXPECT_EQ(current.path(), hostPath("??").text);
+
+    fs::current_path(root);
+    for (const HostDirectory& since :
+         {driveRoot(drive), currentDirectory(), driveCurrentDirectory(drive)}) {
+        EXPECT_EQ(since.failure, Failure::None);
+    }
+    HostPath path = hostPath("??\\DOORS.TMP");
+    path.knownLength = current.length;
+    path.startNative = current.nativePath();
+    const FileLookup found = lookUpFile(path);
+    EXPECT_EQ(found.failure, Failure::None);
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(fileStatus(path).kind, FileKind::Regular);
+    EXPECT_EQ(openFile(path, Access::ReadOnly).failure, Failure::None);
+    EXPECT_EQ(createFile(path), Failure::Exists);
+    HostPath beside = hostPath("??\\NEW.TMP");
+    beside.knownLength = current.length;
+    beside.startNative = current.nativePath();
+    EXPECT_EQ(createFile(beside), Failure::None);
+    EXPECT_TRUE(fs::exists(named / "NEW.TMP"));
+}
+
 TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
     std::string bytes(300, 'a');
     writeFile("DOORS.TMP", bytes);
-    const std::string path = hostPath("DOORS.TMP");
+    const HostPath path = hostPath("DOORS.TMP");
     {
-        OpenResult opened = openFile(path.c_str(), Access::ReadOnly);
+        OpenResult opened = openFile(path, Access::ReadOnly);
         ASSERT_EQ(opened.failure, Failure::None);
         EXPECT_EQ(opened.file.status().kind, FileKind::Regular);
         std::array<std::uint8_t, 256> record{};
@@ -157,7 +194,7 @@ TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
         EXPECT_EQ(opened.file.close(), Failure::None);
     }
     {
-        OpenResult opened = openFile(path.c_str(), Access::WriteOnly);
+        OpenResult opened = openFile(path, Access::WriteOnly);
         ASSERT_EQ(opened.failure, Failure::None);
         const std::array<std::uint8_t, 256> record{};
         const IoResult written = opened.file.writeAt(record, 0);
@@ -170,8 +207,8 @@ TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
 
     // A short file reads short, and a read at its end reads nothing.
     writeFile("SHORT.TMP", "xyz");
-    const std::string shortPath = hostPath("SHORT.TMP");
-    OpenResult opened = openFile(shortPath.c_str(), Access::ReadOnly);
+    const HostPath shortPath = hostPath("SHORT.TMP");
+    OpenResult opened = openFile(shortPath, Access::ReadOnly);
     ASSERT_EQ(opened.failure, Failure::None);
     std::array<std::uint8_t, 256> record{};
     EXPECT_EQ(opened.file.readAt(record, 0).count, 3U);
@@ -181,35 +218,37 @@ TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
 }
 
 TEST_F(WindowsFilesTest, MissingFileIsCreatedOnceEmptyAndWritable) {
-    const std::string path = hostPath("DOORS.TMP");
-    EXPECT_EQ(openFile(path.c_str(), Access::ReadOnly).failure, Failure::NotFound);
-    EXPECT_EQ(fileStatus(path.c_str()).failure, Failure::NotFound);
-    EXPECT_EQ(createFile(path.c_str()), Failure::None);
-    EXPECT_EQ(createFile(path.c_str()), Failure::Exists);
-    const FileStatus created = fileStatus(path.c_str());
+    const HostPath path = hostPath("DOORS.TMP");
+    EXPECT_EQ(openFile(path, Access::ReadOnly).failure, Failure::NotFound);
+    EXPECT_EQ(fileStatus(path).failure, Failure::NotFound);
+    EXPECT_EQ(createFile(path), Failure::None);
+    EXPECT_EQ(createFile(path), Failure::Exists);
+    const FileStatus created = fileStatus(path);
     EXPECT_EQ(created.kind, FileKind::Regular);
     EXPECT_FALSE(created.readOnly);
     EXPECT_EQ(fs::file_size(root / "DOORS.TMP"), 0U);
-    const std::string inMissing = hostPath("MISSING\\DOORS.TMP");
-    EXPECT_EQ(createFile(inMissing.c_str()), Failure::PathNotFound);
-    EXPECT_EQ(openFile(inMissing.c_str(), Access::ReadOnly).failure, Failure::PathNotFound);
+    const HostPath inMissing = hostPath("MISSING\\DOORS.TMP");
+    EXPECT_EQ(createFile(inMissing), Failure::PathNotFound);
+    EXPECT_EQ(openFile(inMissing, Access::ReadOnly).failure, Failure::PathNotFound);
 }
 
 TEST_F(WindowsFilesTest, OnlyAWritableDiskFileIsOpenedAsTheRecord) {
     fs::create_directories(root / "DIR.TMP");
-    const std::string directory = hostPath("DIR.TMP");
-    EXPECT_EQ(fileStatus(directory.c_str()).kind, FileKind::Directory);
-    EXPECT_EQ(openFile(directory.c_str(), Access::ReadOnly).failure, Failure::AccessRefused);
+    const HostPath directory = hostPath("DIR.TMP");
+    EXPECT_EQ(fileStatus(directory).kind, FileKind::Directory);
+    EXPECT_EQ(openFile(directory, Access::ReadOnly).failure, Failure::AccessRefused);
 
-    OpenResult device = openFile("NUL", Access::ReadOnly);
+    HostPath deviceName; // no root: the device itself
+    deviceName.text = "NUL";
+    OpenResult device = openFile(deviceName, Access::ReadOnly);
     ASSERT_EQ(device.failure, Failure::None);
     EXPECT_EQ(device.file.status().kind, FileKind::Other);
 
     writeFile("RO\\DOORS.TMP", "x");
     fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::remove);
-    const std::string readOnly = hostPath("RO\\DOORS.TMP");
-    EXPECT_TRUE(fileStatus(readOnly.c_str()).readOnly);
-    const OpenResult written = openFile(readOnly.c_str(), Access::WriteOnly);
+    const HostPath readOnly = hostPath("RO\\DOORS.TMP");
+    EXPECT_TRUE(fileStatus(readOnly).readOnly);
+    const OpenResult written = openFile(readOnly, Access::WriteOnly);
     if (runsUnderWine() && written.failure == Failure::None) {
         GTEST_SKIP() << "wine lets root write a read-only file";
     }
@@ -220,13 +259,13 @@ TEST_F(WindowsFilesTest, OnlyAWritableDiskFileIsOpenedAsTheRecord) {
 // one identity and its length; a file put in its place, or the same file written, has another.
 TEST_F(WindowsFilesTest, OpenFileIdentityTellsTheSameUnchangedFile) {
     writeFile("DOORS.TMP", std::string(300, 'r'));
-    const std::string path = hostPath("DOORS.TMP");
-    OpenResult first = openFile(path.c_str(), Access::ReadOnly);
+    const HostPath path = hostPath("DOORS.TMP");
+    OpenResult first = openFile(path, Access::ReadOnly);
     ASSERT_EQ(first.failure, Failure::None);
     const FileStatus read = first.file.status();
     first.file.close();
     EXPECT_EQ(read.size, 300U);
-    OpenResult again = openFile(path.c_str(), Access::WriteOnly);
+    OpenResult again = openFile(path, Access::WriteOnly);
     ASSERT_EQ(again.failure, Failure::None);
     EXPECT_EQ(again.file.status().identity, read.identity);
 
@@ -238,7 +277,7 @@ TEST_F(WindowsFilesTest, OpenFileIdentityTellsTheSameUnchangedFile) {
 
     fs::remove(root / "DOORS.TMP");
     writeFile("DOORS.TMP", std::string(300, 'h'));
-    OpenResult replaced = openFile(path.c_str(), Access::ReadOnly);
+    OpenResult replaced = openFile(path, Access::ReadOnly);
     ASSERT_EQ(replaced.failure, Failure::None);
     EXPECT_NE(replaced.file.status().identity, read.identity);
 }
@@ -249,9 +288,9 @@ TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
     const HANDLE held =
         ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::string path = hostPath("DOORS.TMP");
-    EXPECT_EQ(openFile(path.c_str(), Access::ReadOnly).failure, Failure::SharingViolation);
-    EXPECT_EQ(openFile(path.c_str(), Access::WriteOnly).failure, Failure::SharingViolation);
+    const HostPath path = hostPath("DOORS.TMP");
+    EXPECT_EQ(openFile(path, Access::ReadOnly).failure, Failure::SharingViolation);
+    EXPECT_EQ(openFile(path, Access::WriteOnly).failure, Failure::SharingViolation);
     ::CloseHandle(held);
 
     // A host that keeps the file open for reading and writing, sharing both, is no obstacle.
@@ -259,7 +298,7 @@ TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
         ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(shared, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(openFile(path.c_str(), Access::WriteOnly).failure, Failure::None);
+    EXPECT_EQ(openFile(path, Access::WriteOnly).failure, Failure::None);
     ::CloseHandle(shared);
 }
 
@@ -274,12 +313,12 @@ TEST_F(WindowsFilesTest, LockedBytesRefuseTheReadAndTheWrite) {
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     ASSERT_NE(::LockFile(holder, 0, 0, 256, 0), 0);
-    const std::string path = hostPath("DOORS.TMP");
-    OpenResult reader = openFile(path.c_str(), Access::ReadOnly);
+    const HostPath path = hostPath("DOORS.TMP");
+    OpenResult reader = openFile(path, Access::ReadOnly);
     ASSERT_EQ(reader.failure, Failure::None);
     std::array<std::uint8_t, 256> record{};
     EXPECT_EQ(reader.file.readAt(record, 0).failure, Failure::SharingViolation);
-    OpenResult writer = openFile(path.c_str(), Access::WriteOnly);
+    OpenResult writer = openFile(path, Access::WriteOnly);
     ASSERT_EQ(writer.failure, Failure::None);
     EXPECT_EQ(writer.file.writeAt(record, 0).failure, Failure::SharingViolation);
     ::UnlockFile(holder, 0, 0, 256, 0);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -226,48 +228,43 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
 } // namespace
 
 HostPathForm hostPathForm() noexcept {
-    // "C:" before the host path, and '\' for each '/'.
-    return {'/', 2, false};
-}
-
-char currentDrive() noexcept {
-    return 'C';
+    // Every path is on drive C:, shown as "C:" before it and '\' for each '/'.
+    return {'/', false, false};
 }
 
 Failure checkDrive(char drive) noexcept {
-    return drive == 'C' || drive == 'c' ? Failure::None : Failure::NoDrive;
+    return drive == 'C' ? Failure::None : Failure::NoDrive;
 }
 
 HostDirectory driveRoot(char drive) noexcept {
     HostDirectory root;
-    root.length = 0;
-    root.rootLength = 0;
     root.failure = checkDrive(drive);
     return root;
 }
 
 HostDirectory driveCurrentDirectory(char drive) noexcept {
-    HostDirectory current;
-    current.length = 0;
-    current.rootLength = 0;
-    current.failure = checkDrive(drive);
-    if (current.failure != Failure::None) {
-        return current;
+    if (const Failure failure = checkDrive(drive); failure != Failure::None) {
+        HostDirectory none;
+        none.failure = failure;
+        return none;
     }
+    return currentDirectory();
+}
+
+HostDirectory currentDirectory() noexcept {
+    HostDirectory current;
     // A working directory that was removed fails: the drive has no current directory.
     if (::getcwd(current.bytes.data(), current.bytes.size()) == nullptr) {
         current.failure = Failure::NoDrive;
         return current;
     }
-    std::string_view path(current.bytes.data());
-    while (!path.empty() && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    current.length = path.size();
+    current.length = std::string_view(current.bytes.data()).size();
     return current;
 }
 
-FileLookup lookUpFile(std::span<char> hostPath, std::size_t knownLength) noexcept {
+FileLookup lookUpFile(HostPath& resolved) noexcept {
+    const std::span<char> hostPath(resolved.text.data(), resolved.text.size());
+    const std::size_t knownLength = resolved.knownLength;
     const std::string_view path(hostPath.data(), hostPath.size());
     const std::size_t lastSeparator = path.rfind('/');
     // The file itself is always found by reading its directory, so that a host's spelling of it

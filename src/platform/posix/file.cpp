@@ -252,10 +252,10 @@ Failure File::close() noexcept {
     return Failure::None;
 }
 
-OpenResult openFile(const char* path, Access access) noexcept {
+OpenResult openFile(const HostPath& path, Access access) noexcept {
     const int accessFlag = access == Access::ReadOnly ? O_RDONLY : O_WRONLY;
     for (;;) {
-        const int descriptor = ::open(path, accessFlag | commonOpenFlags);
+        const int descriptor = ::open(path.text.c_str(), accessFlag | commonOpenFlags);
         if (descriptor >= 0) {
             return {File(descriptor), Failure::None};
         }
@@ -265,9 +265,10 @@ OpenResult openFile(const char* path, Access access) noexcept {
     }
 }
 
-Failure createFile(const char* path) noexcept {
+Failure createFile(const HostPath& path) noexcept {
     for (;;) {
-        const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | commonOpenFlags, 0666);
+        const int descriptor =
+            ::open(path.text.c_str(), O_WRONLY | O_CREAT | O_EXCL | commonOpenFlags, 0666);
         if (descriptor >= 0) {
             File created(descriptor);
             // A umask may take the owner's write bit away, which would make the file read-only
@@ -288,10 +289,10 @@ Failure createFile(const char* path) noexcept {
     }
 }
 
-FileStatus fileStatus(const char* path) noexcept {
+FileStatus fileStatus(const HostPath& path) noexcept {
     struct stat info {};
     for (;;) {
-        if (::stat(path, &info) == 0) {
+        if (::stat(path.text.c_str(), &info) == 0) {
             return toFileStatus(info);
         }
         if (errno != EINTR) {
@@ -300,10 +301,10 @@ FileStatus fileStatus(const char* path) noexcept {
     }
 }
 
-FileStatus linkStatus(const char* path) noexcept {
+FileStatus linkStatus(const HostPath& path) noexcept {
     struct stat info {};
     for (;;) {
-        if (::lstat(path, &info) == 0) {
+        if (::lstat(path.text.c_str(), &info) == 0) {
             return toFileStatus(info);
         }
         if (errno != EINTR) {

@@ -129,8 +129,8 @@ Failure File::close() noexcept {
     return Failure::None;
 }
 
-OpenResult openFile(const char* path, Access access) noexcept {
-    const windows::WidePath wide = toWidePath(path);
+OpenResult openFile(const HostPath& path, Access access) noexcept {
+    const windows::WidePath wide = toWidePath(path, path.text.size());
     if (!wide.valid) {
         return {File(), Failure::Other};
     }
@@ -143,8 +143,8 @@ OpenResult openFile(const char* path, Access access) noexcept {
     return {File(handleValue(opened)), Failure::None};
 }
 
-Failure createFile(const char* path) noexcept {
-    const windows::WidePath wide = toWidePath(path);
+Failure createFile(const HostPath& path) noexcept {
+    const windows::WidePath wide = toWidePath(path, path.text.size());
     if (!wide.valid) {
         return Failure::Other;
     }
@@ -158,8 +158,8 @@ Failure createFile(const char* path) noexcept {
     return file.close();
 }
 
-FileStatus fileStatus(const char* path) noexcept {
-    const windows::Attributes attributes = windows::attributesOf(path);
+FileStatus fileStatus(const HostPath& path) noexcept {
+    const windows::Attributes attributes = windows::attributesOf(path, path.text.size());
     if (attributes.failure != Failure::None) {
         return toFailedStatus(attributes.failure);
     }
@@ -167,7 +167,7 @@ FileStatus fileStatus(const char* path) noexcept {
 }
 
 // No entry is followed on Windows before the open, so the entry's status is the file's.
-FileStatus linkStatus(const char* path) noexcept {
+FileStatus linkStatus(const HostPath& path) noexcept {
     return fileStatus(path);
 }
 

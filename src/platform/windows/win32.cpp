@@ -5,10 +5,6 @@
 
 namespace tarnwick::platform::windows {
 
-bool isSeparator(char byte) noexcept {
-    return byte == '\\' || byte == '/';
-}
-
 namespace {
 
 constexpr UINT codePage437 = 437;
@@ -32,85 +28,81 @@ bool appendWide(WidePath& path, std::size_t& length, std::string_view bytes) noe
     return true;
 }
 
+/// Whether a surrogate pair, one character in two code units, starts at text[at].
+bool isSurrogatePair(std::u16string_view text, std::size_t at) noexcept {
+    return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
+           text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+}
+
+/// The code units of the first characters of text: each byte of a directory's code page 437
+/// form is one character of its UTF-16.
+std::size_t unitsOfCharacters(std::u16string_view text, std::size_t characters) noexcept {
+    std::size_t units = 0;
+    for (std::size_t character = 0; character < characters && units < text.size(); ++character) {
+        units += isSurrogatePair(text, units) ? 2 : 1;
+    }
+    return units;
+}
+
 } // namespace
 
-KnownDirectory& knownDirectory() noexcept {
-    static KnownDirectory directory{};
+HostDirectory hostDirectoryOf(std::wstring_view wide) noexcept {
+    HostDirectory directory;
+    if (wide.size() >= directory.native.size()) {
+        directory.failure = Failure::NoDrive;
+        return directory;
+    }
+    std::copy(wide.begin(), wide.end(), directory.native.begin());
+    directory.nativeLength = wide.size();
+    // One character at a time, so that each byte is one character of the UTF-16; a surrogate
+    // pair is one character, one '?'.
+    const std::u16string_view native = directory.nativePath();
+    for (std::size_t used = 0; used < native.size();) {
+        const std::size_t units = isSurrogatePair(native, used) ? 2 : 1;
+        char byte = '?';
+        if (units == 1) {
+            toCodePage437(wide.substr(used, 1), &byte, 1);
+        }
+        directory.bytes[directory.length] = byte;
+        ++directory.length;
+        used += units;
+    }
     return directory;
 }
 
-std::string_view storeKnownDirectory(std::wstring_view wide) noexcept {
-    KnownDirectory& known = knownDirectory();
-    known.length = 0;
-    known.knownLength = 0;
-    known.wideEnd[0] = 0;
+WidePath toWidePath(const HostPath& path, std::size_t length) noexcept {
+    WidePath wide;
+    const std::string_view bytes = std::string_view(path.text).substr(0, length);
     std::size_t used = 0;
-    // One character at a time, so that each byte knows where its character ends in the wide
-    // form; a surrogate pair is one character, one '?'.
-    while (used < wide.size() && used < known.wide.size() - 1 &&
-           known.length < known.bytes.size() - 1) {
-        const bool isPair = used + 1 < wide.size() && wide[used] >= 0xD800 &&
-                            wide[used] <= 0xDBFF && wide[used + 1] >= 0xDC00 &&
-                            wide[used + 1] <= 0xDFFF;
-        const std::size_t units = isPair ? 2 : 1;
-        if (used + units > known.wide.size() - 1) {
-            break;
-        }
-        char byte = '?';
-        if (!isPair) {
-            toCodePage437(wide.substr(used, 1), &byte, 1);
-        }
-        std::copy_n(wide.begin() + static_cast<std::ptrdiff_t>(used), units,
-                    known.wide.begin() + static_cast<std::ptrdiff_t>(used));
-        used += units;
-        known.bytes[known.length] = byte;
-        ++known.length;
-        known.wideEnd[known.length] = used;
-    }
-    known.wide[used] = L'\0';
-    return {known.bytes.data(), known.length};
-}
-
-WidePath toWidePath(std::string_view hostPath) noexcept {
-    WidePath path{};
-    std::size_t length = 0;
     bool converted = true;
-    const KnownDirectory& known = knownDirectory();
-    const std::string_view knownPart(known.bytes.data(), known.knownLength);
-    const bool startsKnown =
-        !knownPart.empty() && hostPath.substr(0, knownPart.size()) == knownPart;
-    const bool isDrivePath = hostPath.size() >= 3 && hostPath[1] == ':' && isSeparator(hostPath[2]);
-    const bool isNetworkPath =
-        hostPath.size() >= 2 && isSeparator(hostPath[0]) && isSeparator(hostPath[1]);
-    std::size_t taken = 0; // bytes of hostPath already given their wide form
-    if (isDrivePath) {
-        converted = appendWide(path, length, "\\\\?\\");
-    } else if (isNetworkPath) {
-        converted = appendWide(path, length, "\\\\?\\UNC");
+    std::size_t taken = 0; // bytes of the path already given their wide form
+    if (path.onNetworkShare) {
+        converted = appendWide(wide, used, "\\\\?\\UNC");
         taken = 1;
+    } else if (path.rootLength > 0 && bytes.size() > path.rootLength) {
+        converted = appendWide(wide, used, "\\\\?\\");
     }
-    if (converted && startsKnown && knownPart.size() > taken) {
+    const std::size_t knownLength = std::min(path.knownLength, bytes.size());
+    if (converted && !path.startNative.empty() && knownLength > taken) {
         // The part that came from the directory goes back to the system as it gave it: its
         // characters that code page 437 lacks are '?' in the bytes.
-        const std::size_t from = known.wideEnd[taken];
-        const std::size_t count = known.wideEnd[knownPart.size()] - from;
-        converted = count < path.text.size() - length;
+        const std::u16string_view native = path.startNative;
+        const std::size_t from = unitsOfCharacters(native, taken);
+        const std::size_t count = unitsOfCharacters(native, knownLength) - from;
+        converted = count < wide.text.size() - used;
         if (converted) {
-            std::copy_n(known.wide.begin() + static_cast<std::ptrdiff_t>(from), count,
-                        path.text.begin() + static_cast<std::ptrdiff_t>(length));
-            length += count;
-            taken = knownPart.size();
+            std::copy_n(native.begin() + static_cast<std::ptrdiff_t>(from), count,
+                        wide.text.begin() + static_cast<std::ptrdiff_t>(used));
+            used += count;
+            taken = knownLength;
         }
     }
-    path.valid = converted && appendWide(path, length, hostPath.substr(taken));
-    if (!path.valid) {
-        length = 0;
+    wide.valid = converted && appendWide(wide, used, bytes.substr(taken));
+    if (!wide.valid) {
+        used = 0;
     }
-    // The "\\?\" form takes no '/' for a separator.
-    std::replace(path.text.begin(), path.text.begin() + static_cast<std::ptrdiff_t>(length), L'/',
-                 L'\\');
-    path.text[length] = L'\0';
-    return path;
+    wide.text[used] = L'\0';
+    return wide;
 }
 
 std::size_t toCodePage437(std::wstring_view text, char* bytes, std::size_t size) noexcept {
@@ -182,8 +174,8 @@ Failure failureOf(DWORD errorCode) noexcept {
     }
 }
 
-Attributes attributesOf(std::string_view hostPath) noexcept {
-    const WidePath wide = toWidePath(hostPath);
+Attributes attributesOf(const HostPath& path, std::size_t length) noexcept {
+    const WidePath wide = toWidePath(path, length);
     if (!wide.valid) {
         return {0, Failure::Other};
     }
