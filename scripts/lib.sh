@@ -54,6 +54,7 @@ buildJobs() { echo "${TARNWICK_JOBS:-$(nproc)}"; }
 declare -A jobNames=()
 jobTimes=()
 jobFailures=()
+jobLogs=""
 jobSlots=1
 
 startJob() {
@@ -65,8 +66,9 @@ startJob() {
   mkdir -p "$jobLogs"
   # The job notes its own time as it ends, however it ends.
   (
-    trap 'echo "$((SECONDS - start))" >"$jobLogs/$name.seconds"' EXIT
+    # shellcheck disable=SC2034 # read by the trap
     start="$SECONDS"
+    trap 'echo "$((SECONDS - start))" >"$jobLogs/$name.seconds"' EXIT
     "$@"
   ) >"$jobLogs/$name.log" 2>&1 </dev/null &
   jobNames[$!]="$name"

@@ -51,7 +51,10 @@ removeSetUp() {
 
 case "${1:-}" in
   --make)
-    [ $# -eq 2 ] && mkdir "$2" || { echo "usage: $0 --make NEW-DIRECTORY" >&2; exit 2; }
+    if [ $# -ne 2 ] || ! mkdir "$2"; then
+      echo "usage: $0 --make NEW-DIRECTORY" >&2
+      exit 2
+    fi
     makeSetUp "$2"
     exit 0
     ;;
