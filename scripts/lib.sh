@@ -28,8 +28,8 @@ cacheValue() {
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null || true
 }
 
-# onTmpfs DIRECTORY: true when DIRECTORY is a writable directory on a tmpfs, where files that are
-# synced again and again cost no disk writes (and time no disk).
+# onTmpfs DIRECTORY: true when DIRECTORY is a writable directory on a tmpfs, where a file synced
+# again and again writes to no disk (and its timings hold no disk's noise).
 onTmpfs() {
   [ -d "$1" ] && [ -w "$1" ] && [ "$(stat -f -c %T "$1")" = tmpfs ]
 }
@@ -81,7 +81,7 @@ reapJob() {
   local name="${jobNames[$pid]}"
   unset "jobNames[$pid]"
   local took outcome=passed
-  took="$(cat "$jobLogs/$name.seconds")"
+  took="$(cat "$jobLogs/$name.seconds" 2>/dev/null || echo "?")"
   if ((status != 0)); then
     outcome="FAILED (status $status)"
     jobFailures+=("$name")
