@@ -7,7 +7,7 @@
 # and both builds must be the same bytes, before and after strip.
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
 # it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
-# tarnwick.exe under wine in a private prefix).
+# tarnwick.exe under wine, through scripts/wine-env.sh).
 # Each package is checked with dpkg-deb and lintian (a foreign-architecture package cannot be
 # installed here; scripts/package.sh installs the amd64 one).
 # Usage: scripts/release.sh
