@@ -17,7 +17,7 @@ set -euo pipefail
 # and command run without it: a personality flag of this process, inherited by its children and
 # by nothing else on the machine. A shared set-up's server was started so too.
 readonly noRandomise=0x0040000
-if (((0x$(</proc/self/personality) & noRandomise) == 0)); then
+if (( (0x$(</proc/self/personality) & noRandomise) == 0 )); then
   exec setarch "$(uname -m)" -R bash "$0" "$@"
 fi
 
@@ -33,7 +33,8 @@ makeSetUp() {
   useSetUp "$1"
   wineboot -i </dev/null >/dev/null 2>&1
   wineserver -w
-  wineserver -p
+  # The server outlives this script when the set-up is shared: it holds no output of the caller.
+  wineserver -p </dev/null >/dev/null 2>&1
   # The first program of a server starts wine's own services, which keep the standard error they
   # were given; started here, they hold /dev/null rather than a test runner's pipe.
   wine cmd /c exit </dev/null >/dev/null 2>&1
