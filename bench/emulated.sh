@@ -13,7 +13,7 @@ case "${1:-}" in
   *) echo "usage: bench/emulated.sh [--quick]" >&2; exit 2 ;;
 esac
 
-fail() { echo "bench/emulated.sh: $*" >&2; exit 1; }
+source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs
 
 bash "$root/scripts/install-deps.sh" cross >&2
 (cd "$root" && cmake --preset linux-arm64 >/dev/null &&
@@ -23,11 +23,11 @@ emulator="$(command -v qemu-aarch64-static)" || fail "qemu-aarch64-static is mis
 out="$root/build/bench/arm64"
 mkdir -p "$out"
 aarch64-linux-gnu-gcc -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
-cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt" 2>/dev/null || true)"
+cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 "${cc:-cc}" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 
 base="$out"
-if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+if onTmpfs /dev/shm; then
   base=/dev/shm
 fi
 scratch="$(mktemp -d "$base/tarnwick-bench-arm64.XXXXXX")"

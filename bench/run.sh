@@ -18,7 +18,7 @@ case "${1:-}" in
   *) echo "usage: bench/run.sh [--quick]" >&2; exit 2 ;;
 esac
 
-fail() { echo "bench/run.sh: $*" >&2; exit 1; }
+source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs
 
 # ---- build: the static release binary, the floor and the timing driver ----------------------
 bash "$root/scripts/install-deps.sh" all
@@ -27,11 +27,11 @@ bash "$root/scripts/install-deps.sh" all
 tarnwick="$root/build/release/tarnwick"
 out="$root/build/bench"
 mkdir -p "$out"
-cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt")"
+cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 [ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
 "$cc" -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
 "$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
-cxx="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt")"
+cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 [ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
 "$cxx" -O2 -static -Wall -Wextra -o "$out/startup" "$root/bench/startup.cpp"
 # The system's Python, not a version manager's wrapper script that would be timed with it.
@@ -40,7 +40,7 @@ python=/usr/bin/python3
 linkage="$(file -b "$tarnwick" | grep -o 'statically linked\|dynamically linked' || echo '?')"
 
 # ---- the scratch node: tmpfs when there is one, since fdatasync on a disk makes runs noisy ------
-if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+if onTmpfs /dev/shm; then
   base=/dev/shm
   where="tmpfs (/dev/shm)"
 else

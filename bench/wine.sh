@@ -14,7 +14,7 @@ case "${1:-}" in
   *) echo "usage: bench/wine.sh [--quick]" >&2; exit 2 ;;
 esac
 
-fail() { echo "bench/wine.sh: $*" >&2; exit 1; }
+source "$root/scripts/lib.sh" # fail, cacheValue
 
 # Everything below runs inside one wine set-up (prefix and server), made once.
 if [ -z "${TARNWICK_BENCH_WINE:-}" ]; then
@@ -29,7 +29,7 @@ emulator="$(command -v wine)" || fail "wine is missing"
 out="$root/build/bench/windows"
 mkdir -p "$out"
 x86_64-w64-mingw32-gcc-posix -O2 -static -Wall -Wextra -o "$out/floor.exe" "$root/bench/floor_windows.c"
-cc="$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/release/CMakeCache.txt" 2>/dev/null || true)"
+cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 "${cc:-cc}" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 
 scratch="$(mktemp -d "$out/tarnwick-bench-wine.XXXXXX")"

@@ -1,5 +1,5 @@
-# Sourced by scripts/package.sh and scripts/release.sh: makes the Debian package of one build
-# tree and checks it. The script that sources it defines fail MESSAGE.
+# Sourced by scripts/package.sh and scripts/release.sh, after scripts/lib.sh: makes the Debian
+# package of one build tree and checks it.
 
 # makeDebianPackage BUILD: runs cpack in BUILD and sets deb to the one tarnwick_*.deb it made.
 makeDebianPackage() {

@@ -6,6 +6,7 @@
 #   windows: MinGW-w64 with the posix thread model, GoogleTest's sources, wine to run the
 #   tests, util-linux's script for the console tests' pseudo-terminal, zip for the release.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 need=(cmake ninja-build g++ pkg-config)
 # googletest: GoogleTest's sources, which the cross builds compile; the native test build of
@@ -33,8 +34,6 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq </dev/null
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+asRoot apt-get update -qq </dev/null
+asRoot apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

@@ -2,16 +2,15 @@
 # Builds the static release binary and the Debian package, checks both, and tries the package:
 # install with dpkg, read the man page, run the program, load its bash completion, remove the
 # package again.
-# Usage: scripts/package.sh   (as root or with sudo: it installs and removes the package)
+# Usage: scripts/package.sh [DEB]   (as root or with sudo: it installs and removes the package)
+#   DEB: the amd64 package that scripts/release.sh made and checked from the same build tree
+#   (dist/tarnwick_*_amd64.deb), tried instead of making and checking it again (CI does so).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/release"
-
-fail() { echo "scripts/package.sh: $*" >&2; exit 1; }
-step() { printf '\n== %s\n' "$*"; }
+source "$(dirname "$0")/lib.sh"
 source "$root/scripts/debian-package.sh"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+build="$root/build/release"
+deb="${1:-}"
+[ -z "$deb" ] || [ -f "$deb" ] || fail "no package $deb"
 
 bash "$root/scripts/install-deps.sh" all
 
@@ -28,7 +27,7 @@ warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$ma
 [ -z "$warnings" ] || fail "packaging/tarnwick.1 at 80 columns: $warnings"
 
 step "Release build"
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)
+(cd "$root" && configurePreset release && cmake --build --preset release -j "$(buildJobs)")
 file "$build/tarnwick"
 
 step "cmake --install into a temporary prefix"
@@ -43,17 +42,22 @@ done
 gzip -t "$prefix/share/man/man1/tarnwick.1.gz"
 (cd "$prefix" && find . -type f | sort)
 
-step "Debian package, checked with dpkg-deb and lintian"
-makeDebianPackage "$build"
-checkDebianPackage "$deb" "$(dpkg --print-architecture)"
+if [ -z "$deb" ]; then
+  step "Debian package, checked with dpkg-deb and lintian"
+  makeDebianPackage "$build"
+  checkDebianPackage "$deb" "$(dpkg --print-architecture)"
+else
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "$deb is not for $(dpkg --print-architecture)"
+fi
 
 step "dpkg -i, man tarnwick, tarnwick, its bash completion, dpkg -r"
 if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
   fail "tarnwick is installed already; this script only tries a package it installs itself"
 fi
-removePackage() { "${sudo[@]}" dpkg -r tarnwick >/dev/null || true; rm -rf "$prefix"; }
+removePackage() { asRoot dpkg -r tarnwick >/dev/null || true; rm -rf "$prefix"; }
 trap removePackage EXIT
-"${sudo[@]}" dpkg -i "$deb" </dev/null
+asRoot dpkg -i "$deb" </dev/null
 man -P cat tarnwick </dev/null | head
 usage="$(tarnwick </dev/null)" || fail "tarnwick without arguments ended with status $?"
 printf '%s\n' "$usage" | tr -d '\r'
@@ -61,7 +65,7 @@ printf '%s' "$usage" | grep -q 'TARNWICK path  menu' || fail "tarnwick showed no
 completion=/usr/share/bash-completion/completions/tarnwick
 bash --norc --noprofile -c "source $completion && complete -p tarnwick" </dev/null ||
   fail "bash cannot load $completion"
-"${sudo[@]}" dpkg -r tarnwick </dev/null
+asRoot dpkg -r tarnwick </dev/null
 trap 'rm -rf "$prefix"' EXIT
 [ ! -e /usr/bin/tarnwick ] || fail "/usr/bin/tarnwick is still there after dpkg -r"
 

@@ -7,17 +7,14 @@
 # and both builds must be the same bytes, before and after strip.
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
 # it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
-# tarnwick.exe under wine in a private prefix).
+# tarnwick.exe under wine, through scripts/wine-env.sh).
 # Each package is checked with dpkg-deb and lintian (a foreign-architecture package cannot be
 # installed here; scripts/package.sh installs the amd64 one).
 # Usage: scripts/release.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="$root/dist"
-
-fail() { echo "scripts/release.sh: $*" >&2; exit 1; }
-step() { printf '\n== %s\n' "$*"; }
+source "$(dirname "$0")/lib.sh"
 source "$root/scripts/debian-package.sh"
+dist="$root/dist"
 
 bash "$root/scripts/install-deps.sh" all
 
@@ -75,12 +72,8 @@ release() {
   shift 3
   local build="$root/build/$preset"
   step "$architecture: build (preset $preset)"
-  # Configured as the scripts that build the same tree configure it (package.sh for release,
-  # test.sh for the cross presets), so that nothing is rebuilt for a changed option.
-  local options=()
-  [ "$preset" = release ] || options=(-DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}")
-  (cd "$root" && cmake --preset "$preset" "${options[@]}" >/dev/null &&
-    cmake --build --preset "$preset" --target tarnwick tarnwick_package_docs)
+  (cd "$root" && configurePreset "$preset" &&
+    cmake --build --preset "$preset" -j "$(buildJobs)" --target tarnwick tarnwick_package_docs)
 
   step "$architecture: check the binary"
   checkBinary "$build/tarnwick" "$machine" "$@"
@@ -91,7 +84,7 @@ release() {
   rm -rf "$stage"
   mkdir -p "$stage"
   # The stripped copy is checked too: stripping must leave a program that still jumps.
-  "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")" -o "$stage/tarnwick" "$build/tarnwick"
+  "$(cacheValue "$build" CMAKE_STRIP)" -o "$stage/tarnwick" "$build/tarnwick"
   checkBinary "$stage/tarnwick" "$machine" "$@"
   install -m 0644 "$root/packaging/tarnwick.1" "$root/README.md" "$root/LICENSE" "$stage/"
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$scratch" \
@@ -115,8 +108,7 @@ release armhf linux-armhf "ARM, EABI5" "$(command -v qemu-arm-static)"
 # buildWindows SOURCE: build tarnwick.exe from the sources in SOURCE (preset windows, into
 # SOURCE/build/windows).
 buildWindows() {
-  (cd "$1" && cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null &&
-    cmake --build --preset windows --target tarnwick)
+  (cd "$1" && configurePreset windows && cmake --build --preset windows -j "$(buildJobs)" --target tarnwick)
 }
 
 # stripWindows BINARY COPY: the stripped copy. strip writes the time it runs into the PE header

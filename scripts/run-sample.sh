@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds tarnwick and jumps the bundled sample node to the files menu, on a scratch copy.
+# Builds tarnwick (preset release) and jumps the bundled sample node to the files menu, on a
+# scratch copy.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/lib.sh"
 
 bash "$root/scripts/install-deps.sh" build
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build/release" --target tarnwick >/dev/null
+(cd "$root" && configurePreset release && cmake --build --preset release --target tarnwick >/dev/null)
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -5,20 +5,22 @@
 #   linux-arm64, linux-armhf: the static binary and the unit tests cross-compiled, the unit tests
 #   run under qemu; then the tests that start the program, built natively (preset
 #   linux-<arch>-binary), run that binary under qemu.
-#   windows: tarnwick.exe and the unit tests cross-compiled with MinGW-w64, run under wine in a
-#   private prefix (scripts/wine-env.sh); then the end-to-end tests, built natively (preset
-#   windows-binary), run tarnwick.exe under wine beside the Linux build.
+#   windows: tarnwick.exe and the unit tests cross-compiled with MinGW-w64, run under wine
+#   (scripts/wine-env.sh); then the end-to-end tests, built natively (preset windows-binary),
+#   run tarnwick.exe under wine beside the Linux build.
+# TARNWICK_JOBS caps the jobs of the build and of CTest (default: one per processor).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+cd "$root"
 preset="${1:-default}"
 
 # runPreset NAME [WRAPPER...]: configure, build and test one preset, ctest started by WRAPPER.
 runPreset() {
   local name="$1"
   shift
-  cmake --preset "$name" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null
-  cmake --build --preset "$name"
-  "$@" ctest --preset "$name" -j "$(nproc)"
+  configurePreset "$name"
+  cmake --build --preset "$name" -j "$(buildJobs)"
+  "$@" ctest --preset "$name" -j "$(buildJobs)"
 }
 
 case "$preset" in
@@ -29,11 +31,13 @@ case "$preset" in
   linux-arm64|linux-armhf)
     bash scripts/install-deps.sh cross
     runPreset "$preset"
+    # The tests that start the program: a native build of them, run against the ARM binary.
     runPreset "$preset-binary"
     ;;
   windows)
     bash scripts/install-deps.sh windows
     runPreset windows bash scripts/wine-env.sh
+    # The tests that start the program: a native build of them, run against tarnwick.exe.
     runPreset windows-binary bash scripts/wine-env.sh
     ;;
   *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows]" >&2; exit 2 ;;

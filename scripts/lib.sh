@@ -1,0 +1,113 @@
+# Sourced by the scripts in scripts/ and bench/: the helpers they share. Sets root to the
+# checkout's top directory.
+# shellcheck shell=bash
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The running script, named from the top directory (scripts/package.sh), for its messages.
+scriptName="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+scriptName="${scriptName#"$root"/}"
+
+# fail MESSAGE...: prints MESSAGE on standard error after the running script's name and exits 1.
+fail() { echo "$scriptName: $*" >&2; exit 1; }
+
+# step TITLE...: the heading of one step of a script's output.
+step() { printf '\n== %s\n' "$*"; }
+
+# asRoot COMMAND...: runs COMMAND as root, through sudo unless this is root already.
+asRoot() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+# cacheValue BUILD NAME: the value of NAME in BUILD's CMake cache (for example the compiler,
+# CMAKE_C_COMPILER); nothing when BUILD has no cache or no such entry.
+cacheValue() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null || true
+}
+
+# onTmpfs DIRECTORY: true when DIRECTORY is a writable directory on a tmpfs, where a file synced
+# again and again writes to no disk (and its timings hold no disk's noise).
+onTmpfs() {
+  [ -d "$1" ] && [ -w "$1" ] && [ "$(stat -f -c %T "$1")" = tmpfs ]
+}
+
+# configurePreset NAME: configures the CMake preset NAME of the source tree in the current
+# directory, quietly, with warnings as errors when TARNWICK_WERROR is ON (as CI sets it). Every
+# script configures a preset so, and none rebuilds a tree that another built.
+configurePreset() {
+  cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TARNWICK_WERROR:-OFF}" >/dev/null
+}
+
+# buildJobs: how many jobs a build or a test run may start at once: TARNWICK_JOBS when set (CI
+# shares the machine out between the suites it runs side by side), else one per processor.
+buildJobs() { echo "${TARNWICK_JOBS:-$(nproc)}"; }
+
+# Jobs side by side: startJob NAME COMMAND... starts COMMAND in the background, its standard
+# output and error going to "$jobLogs/NAME.log", once fewer than jobSlots jobs run (else it first
+# waits for one to end). awaitJobs waits for some of them, waitJobs for all. As each job ends,
+# its log is printed whole under a heading with its outcome and time. waitJobs then lists every
+# job's time and the jobs that failed, and returns non-zero if any did. The caller sets jobLogs
+# (a directory) and jobSlots.
+declare -A jobNames=()
+jobTimes=()
+jobFailures=()
+jobLogs=""
+jobSlots=1
+
+startJob() {
+  local name="$1"
+  shift
+  while ((${#jobNames[@]} >= jobSlots)); do
+    reapJob
+  done
+  mkdir -p "$jobLogs"
+  # The job notes its own time as it ends, however it ends.
+  (
+    # shellcheck disable=SC2034 # read by the trap
+    start="$SECONDS"
+    trap 'echo "$((SECONDS - start))" >"$jobLogs/$name.seconds"' EXIT
+    "$@"
+  ) >"$jobLogs/$name.log" 2>&1 </dev/null &
+  jobNames[$!]="$name"
+}
+
+# reapJob: waits for one of the running jobs to end and prints its log.
+reapJob() {
+  local pid status=0
+  wait -n -p pid "${!jobNames[@]}" || status=$?
+  local name="${jobNames[$pid]}"
+  unset "jobNames[$pid]"
+  local took outcome=passed
+  took="$(cat "$jobLogs/$name.seconds" 2>/dev/null || echo "?")"
+  if ((status != 0)); then
+    outcome="FAILED (status $status)"
+    jobFailures+=("$name")
+  fi
+  jobTimes+=("$name $took s")
+  step "$name: $outcome after $took s; its log ($jobLogs/$name.log):"
+  cat "$jobLogs/$name.log"
+  step "end of $name: $outcome"
+}
+
+# awaitJobs NAME...: waits until none of the jobs NAME runs any more (others may end meanwhile).
+awaitJobs() {
+  local name
+  for name in "$@"; do
+    while [[ " ${jobNames[*]} " == *" $name "* ]]; do
+      reapJob
+    done
+  done
+}
+
+waitJobs() {
+  while ((${#jobNames[@]} > 0)); do
+    reapJob
+  done
+  step "job times: $(printf '%s, ' "${jobTimes[@]}" | sed 's/, $//')"
+  ((${#jobFailures[@]} == 0)) && return
+  step "FAILED: ${jobFailures[*]} (their logs are printed above and kept in $jobLogs)"
+  return 1
+}
