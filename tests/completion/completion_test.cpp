@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/driver.hpp"
-#include "pty_harness.hpp"
-#include "run_binary.hpp"
+#include "support/process.hpp"
+#include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

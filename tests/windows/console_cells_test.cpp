@@ -14,8 +14,8 @@
 #include "console/cell_renderer.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
-#include "console_script.hpp"
-#include "support/windows_path.hpp"
+#include "support/console_script.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
 namespace {

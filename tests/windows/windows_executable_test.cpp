@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "support/windows_path.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
 namespace {

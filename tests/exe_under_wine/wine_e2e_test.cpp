@@ -19,8 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run_binary.hpp"
 #include "support/binary_under_test.hpp"
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "wine_run.hpp"
 

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_harness.hpp"
-#include "run_binary.hpp"
 #include "support/binary_under_test.hpp"
 #include "support/lock_holder.hpp"
+#include "support/process.hpp"
+#include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

@@ -1,5 +1,5 @@
 // Parsing and applying the console driver's script.
-#include "console_script.hpp"
+#include "support/console_script.hpp"
 
 #include <charconv>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Spawning the binary under test and collecting its output and exit status.
-#include "run_binary.hpp"
+#include "support/process.hpp"
 
 #include <cerrno>
 #include <chrono>

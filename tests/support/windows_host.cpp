@@ -1,5 +1,5 @@
 // A path that the build wrote, as a Windows test program under wine opens it.
-#include "support/windows_path.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
 

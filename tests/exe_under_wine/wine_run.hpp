@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doorstate/door_state_record.hpp"
-#include "run_binary.hpp"
 #include "support/argv.hpp"
+#include "support/process.hpp"
 
 namespace tarnwick::testing {
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console_script.hpp"
-#include "pty_harness.hpp"
-#include "screen_check.hpp"
 #include "support/binary_under_test.hpp"
+#include "support/console_script.hpp"
+#include "support/pty_harness.hpp"
+#include "support/screen_check.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

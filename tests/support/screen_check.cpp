@@ -1,5 +1,5 @@
 // Comparing libvterm's screen with the console's model, and the raw control-byte check.
-#include "screen_check.hpp"
+#include "support/screen_check.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "common/error.hpp"
 #include "console/cp437.hpp"
-#include "console_script.hpp"
+#include "support/console_script.hpp"
 
 namespace tarnwick::testing {
 

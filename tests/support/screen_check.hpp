@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace tarnwick::testing {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_harness.hpp"
 #include "support/binary_under_test.hpp"
+#include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "run_binary.hpp"
 #include "support/binary_under_test.hpp"
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "wine_run.hpp"
 

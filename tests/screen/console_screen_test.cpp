@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console_script.hpp"
-#include "pty_harness.hpp"
-#include "screen_check.hpp"
+#include "support/console_script.hpp"
+#include "support/pty_harness.hpp"
+#include "support/screen_check.hpp"
 
 namespace tarnwick::testing {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "common/error.hpp"
 #include "console/console.hpp"
-#include "console_script.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
+#include "support/console_script.hpp"
 
 namespace {
 

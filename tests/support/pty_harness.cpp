@@ -1,6 +1,6 @@
 // The pty + libvterm harness: starting the child, pumping its output into libvterm, answering
 // its queries, bounded waits.
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run_binary.hpp"
 #include "support/lock_holder.hpp"
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

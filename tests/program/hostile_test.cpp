@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_binary.hpp"
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_harness.hpp"
-#include "screen_check.hpp"
+#include "support/pty_harness.hpp"
+#include "support/screen_check.hpp"
 
 namespace tarnwick::testing {
 namespace {
