@@ -1,48 +1,28 @@
 // tarnwick.exe under wine on real node directories (wine's Z: is this machine's root), run on
 // one tree while this build's own tarnwick runs on an identical one: the same redirected bytes
 // but for the location pair, the same exit status, the same record afterwards.
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/exe_under_wine.hpp"
+#include "support/expected_output.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
-#include "wine_run.hpp"
-
-extern char** environ;
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A record with a pattern in every byte and code 4 (Main Menu) at bytes 28-29.
-std::string patternedBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    }
-    if (size > menuCodeOffset + 1) {
-        bytes[menuCodeOffset] = 4;
-        bytes[menuCodeOffset + 1] = 0;
-    }
-    return bytes;
-}
 
 enum class Tree { Record, ShortFile, LongFile, NoDoorsFile, NoNwork };
 
@@ -59,11 +39,9 @@ void buildTree(const fs::path& root, Tree tree) {
     const std::size_t size = tree == Tree::ShortFile  ? 40
                              : tree == Tree::LongFile ? 300
                                                       : recordSize;
-    const std::string bytes = patternedBytes(size);
-    const int fd = ::open((nwork / "DOORS.TMP").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    std::ofstream file(nwork / "DOORS.TMP", std::ios::binary);
+    file << patternedRecord({.size = size});
+    ASSERT_TRUE(file.flush());
 }
 
 struct WineCase {
@@ -103,7 +81,7 @@ void PrintTo(const WineCase& testCase, std::ostream* out) {
     *out << testCase.name;
 }
 
-class WineEndToEndTest : public TempDirTest, public ::testing::WithParamInterface<WineCase> {};
+class WineEndToEndTest : public ExeUnderWineTest, public ::testing::WithParamInterface<WineCase> {};
 
 TEST_P(WineEndToEndTest, GivesTheLinuxBuildsBytesStatusAndRecord) {
     const WineCase& testCase = GetParam();
@@ -116,15 +94,14 @@ TEST_P(WineEndToEndTest, GivesTheLinuxBuildsBytesStatusAndRecord) {
 
     std::vector<std::string> linuxCommand{LINUX_TARNWICK};
     linuxCommand.insert(linuxCommand.end(), testCase.arguments.begin(), testCase.arguments.end());
-    const RunResult linuxRun = runCommand(linuxCommand, linuxRoot, OutputTo::Pipe);
+    const RunResult linuxRun = runRedirected({linuxCommand, linuxRoot, OutputTo::Pipe});
     const RunResult windowsRun = runTarnwick(testCase.arguments, windowsRoot, OutputTo::Pipe);
 
     EXPECT_EQ(testCase.failure == nullptr ? 0 : 255, windowsRun.exitStatus);
     EXPECT_EQ(linuxRun.exitStatus, windowsRun.exitStatus);
     EXPECT_EQ(withoutLocation(linuxRun.output), withoutLocation(windowsRun.output));
     if (testCase.failure != nullptr) {
-        EXPECT_NE(windowsRun.output.find(std::string(testCase.failure) + " in module TARNWICK"),
-                  std::string::npos)
+        EXPECT_NE(windowsRun.output.find(failureLine(testCase.failure, "")), std::string::npos)
             << windowsRun.output;
         EXPECT_EQ(before, doorsFile(windowsRoot)) << "a failed run changed the record";
     }
@@ -136,76 +113,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineEndToEndTest, ::testing::ValuesIn(wineCases)
                              return std::string(info.param.name);
                          });
 
-// file_holder.exe under wine, holding NODE1\NWORK\DOORS.TMP until its standard input ends.
+// file_holder.exe under wine, holding NODE1\NWORK\DOORS.TMP until its standard input ends: the
+// Windows build's, beside the tarnwick.exe under test.
 class FileHolder {
 public:
-    FileHolder(const char* mode, const fs::path& directory) {
-        std::vector<std::string> words = tarnwickCommand({});
-        words.back() = FILE_HOLDER; // the launcher's words stay, the binary is the holder
-        words.emplace_back(mode);
-        words.emplace_back("NODE1\\NWORK\\DOORS.TMP");
-        const std::vector<char*> argv = pointersTo(words);
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        ::close(output[1]);
-        release = input[1];
-        reply = output[0];
-    }
-    ~FileHolder() {
-        if (release >= 0) {
-            ::close(release);
-        }
-        if (reply >= 0) {
-            ::close(reply);
-        }
-        if (pid > 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
+    FileHolder(const char* mode, const fs::path& directory)
+        : holder({holderCommand(mode), directory, OutputTo::Pipe, InputFrom::Pipe}) {}
     FileHolder(const FileHolder&) = delete;
     FileHolder& operator=(const FileHolder&) = delete;
-
-    /// The holder's first line ("held" or "held wine"), waited for at most 20 s.
-    std::string firstLine() {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (reply >= 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{reply, POLLIN, 0};
-            if (::poll(&ready, 1, 100) <= 0) {
-                continue;
-            }
-            char c = 0;
-            if (::read(reply, &c, 1) != 1 || c == '\n') {
-                return line;
-            }
-            if (c != '\r') { // the C runtime's text mode ends the line with CR LF
-                line.push_back(c);
-            }
-        }
-        return line;
+    ~FileHolder() {
+        holder.closeInput();
+        holder.wait();
     }
 
+    /// The holder's first line ("held" or "held wine").
+    std::string firstLine() { return holder.readLine(); }
+
 private:
-    pid_t pid = -1;
-    int release = -1;
-    int reply = -1;
+    static std::vector<std::string> holderCommand(const char* mode) {
+        std::vector<std::string> words = tarnwickCommand({});
+        // The launcher's words stay, the binary is the holder.
+        words.back() =
+            (fs::path(words.back()).parent_path() / "tests" / "windows" / "file_holder.exe")
+                .string();
+        words.emplace_back(mode);
+        words.emplace_back("NODE1\\NWORK\\DOORS.TMP");
+        return words;
+    }
+    RunningProgram holder;
 };
 
-class WineHeldFileTest : public TempDirTest {};
+using WineHeldFileTest = ExeUnderWineTest;
 
 TEST_F(WineHeldFileTest, FileOpenedUnsharedByAnotherProcessIsPermissionDenied) {
     buildTree(dir(), Tree::Record);
@@ -240,7 +178,7 @@ TEST_F(WineHeldFileTest, RecordLockedByAnotherProcessIsPermissionDenied) {
 }
 
 TEST_F(WineHeldFileTest, ReadOnlyFileIsAnAccessError) {
-    if (tarnwickRunsUnderEmulator() && ::geteuid() == 0) {
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "wine run as root writes a read-only file (the Unix mode is not enforced "
                         "for root)";
     }

@@ -3,38 +3,29 @@
 // report, the "Error: " line or (a carriage return ends the command text) the usage screen, and
 // leaves the record as it was unless it jumped. For ASCII bytes the redirected bytes, status and
 // record equal those of this build's own tarnwick.
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/binary_under_test.hpp"
-#include "support/temp_dir.hpp"
-#include "wine_run.hpp"
-
-extern char** environ;
+#include "support/door_record.hpp"
+#include "support/exe_under_wine.hpp"
+#include "support/expected_output.hpp"
+#include "support/process.hpp"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A run under wine that takes longer than this has hung (a debugger or an error box waiting).
-constexpr auto runLimit = std::chrono::seconds(30);
 // Runs at the same time: enough to hide wine's start-up, few enough for a 2-core machine.
 constexpr std::size_t runsAtOnce = 8;
 
@@ -68,17 +59,6 @@ std::string asWineArgument(const std::string& bytes) {
     return argument;
 }
 
-// A record with a pattern in every byte and code 4 (Main Menu) at bytes 28-29.
-std::string patternedRecord() {
-    std::string bytes(recordSize, '\0');
-    for (std::size_t i = 0; i < recordSize; ++i) {
-        bytes[i] = static_cast<char>((i * 13 + 5) & 0xFF);
-    }
-    bytes[menuCodeOffset] = 4;
-    bytes[menuCodeOffset + 1] = 0;
-    return bytes;
-}
-
 enum class Word { Path, Menu };
 
 struct HostileCase {
@@ -100,92 +80,43 @@ struct HostileCase {
     }
 };
 
-struct FinishedRun {
-    pid_t pid = -1;
-    int exitStatus = -1; // -1 when it did not exit normally or outlived the limit
-    bool hung = false;
-    std::string output;
-    std::string errors;
-};
-
-// Starts command in directory, standard input /dev/null, output and errors to files there.
-pid_t startRun(const std::vector<std::string>& command, const fs::path& directory) {
-    std::vector<std::string> words = command;
-    const std::vector<char*> argv = pointersTo(words);
-    const std::string output = (directory / "out").string();
-    const std::string errors = (directory / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Runs every command (each in its own directory), a few at a time, each within runLimit.
-std::vector<FinishedRun> runAll(const std::vector<std::vector<std::string>>& commands,
-                                const std::vector<fs::path>& directories) {
-    std::vector<FinishedRun> runs(commands.size());
-    std::vector<std::chrono::steady_clock::time_point> started(commands.size());
+// Runs every command (each in its own directory, its standard error collected), a few at a time;
+// a run under wine that outlives runLimit has hung (a debugger or an error box waiting).
+std::vector<RunResult> runAll(const std::vector<std::vector<std::string>>& commands,
+                              const std::vector<fs::path>& directories) {
+    std::vector<RunResult> results(commands.size());
+    std::vector<std::optional<RunningProgram>> runs(commands.size());
     std::size_t next = 0;
     std::size_t running = 0;
     while (next < commands.size() || running > 0) {
         while (next < commands.size() && running < runsAtOnce) {
-            runs[next].pid = startRun(commands[next], directories[next]);
-            started[next] = std::chrono::steady_clock::now();
-            running += runs[next].pid > 0 ? 1 : 0;
+            RedirectedRun run{commands[next], directories[next]};
+            run.collectErrors = true;
+            runs[next].emplace(run);
+            ++running;
             ++next;
         }
         bool ended = false;
         for (std::size_t i = 0; i < next; ++i) {
-            FinishedRun& run = runs[i];
-            if (run.pid <= 0) {
-                continue;
+            if (runs[i] && runs[i]->finished()) {
+                results[i] = runs[i]->wait();
+                runs[i].reset();
+                --running;
+                ended = true;
             }
-            int status = 0;
-            const pid_t waited = ::waitpid(run.pid, &status, WNOHANG);
-            if (waited == 0 && std::chrono::steady_clock::now() - started[i] > runLimit) {
-                ::kill(run.pid, SIGKILL);
-                ::waitpid(run.pid, &status, 0);
-                run.hung = true;
-            } else if (waited == 0) {
-                continue;
-            }
-            run.exitStatus = !run.hung && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            run.pid = 0;
-            run.output = readFileBytes(directories[i] / "out");
-            run.errors = readFileBytes(directories[i] / "err");
-            --running;
-            ended = true;
         }
         if (!ended) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    return runs;
+    return results;
 }
-
-const std::string banner = "Tarnwick Version 1.0 by Brisleth\r\nBrisleth's Tarnwick\r\n"
-                           "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.\r\n";
-
-const std::string usageScreen = "\r\n" + banner +
-                                "\r\nUsage: TARNWICK path  menu\r\n\r\n"
-                                "Where path is the path to your node's main directory.\r\n"
-                                "And menu is the menu to wish to jump to.\r\n";
 
 // What the run ended in, judged from its bytes, status and the record it left; empty when
 // the run is one of the allowed endings.
-std::string wrongEnding(const FinishedRun& run, const std::string& before,
+std::string wrongEnding(const RunResult& run, const std::string& before,
                         const std::optional<std::string>& after) {
-    static const std::regex report("\r\n[A-Z][A-Za-z/ -]* in module TARNWICK at address "
+    static const std::regex report("\r\n[A-Z][A-Za-z/ -]*" + std::string(failureJoint) +
                                    "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
     // The unknown word is shown as it was typed, a line feed in it as a line end.
     static const std::regex errorLine("Error: [\\s\\S]*\r\n");
@@ -196,16 +127,15 @@ std::string wrongEnding(const FinishedRun& run, const std::string& before,
         return "wrote to standard error: " + run.errors;
     }
     // A carriage return ends the command text, as on DOS, so a word can be missing.
-    if (run.exitStatus == 0 && run.output == usageScreen) {
+    if (run.exitStatus == 0 && run.output == usageScreenBytes()) {
         return after == before ? "" : "the usage screen changed the record";
     }
+    const std::string banner = bannerBytes();
     if (run.output.rfind(banner, 0) != 0) {
         return "no banner: " + run.output;
     }
     const std::string rest = run.output.substr(banner.size());
-    std::string jumped = before;
-    jumped[menuCodeOffset] = filesMenuCode;
-    jumped[menuCodeOffset + 1] = 0;
+    const std::string jumped = withMenuCode(before, filesMenuCode);
     if (run.exitStatus == 255 && std::regex_match(rest, report) &&
         rest.find("Unprintable error") == std::string::npos) {
         return after == before ? "" : "a failure changed the record";
@@ -213,13 +143,13 @@ std::string wrongEnding(const FinishedRun& run, const std::string& before,
     if (run.exitStatus == 0 && std::regex_match(rest, errorLine)) {
         return after == before ? "" : "an unknown word changed the record";
     }
-    if (run.exitStatus == 0 && rest == "Jumping from Main Menu to Files Menu.\r\n") {
+    if (run.exitStatus == 0 && rest == crlf(jumpLine("Main Menu", "Files Menu"))) {
         return after == jumped ? "" : "the jump wrote other bytes than the menu code";
     }
     return "status " + std::to_string(run.exitStatus) + ", output: " + rest;
 }
 
-class WineHostileInputTest : public TempDirTest {};
+using WineHostileInputTest = ExeUnderWineTest;
 
 TEST_F(WineHostileInputTest, EveryByteInEitherWordEndsInAJumpAReportOrTheErrorLine) {
     std::vector<HostileCase> cases;
@@ -257,18 +187,18 @@ TEST_F(WineHostileInputTest, EveryByteInEitherWordEndsInAJumpAReportOrTheErrorLi
         }
     }
 
-    const std::vector<FinishedRun> runs = runAll(commands, directories);
+    const std::vector<RunResult> runs = runAll(commands, directories);
 
     std::size_t at = 0;
     for (const HostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.name());
-        const FinishedRun& windowsRun = runs[at];
+        const RunResult& windowsRun = runs[at];
         const fs::path& windowsRoot = directories[at++];
         EXPECT_EQ("", wrongEnding(windowsRun, record, doorsFile(windowsRoot)));
         if (hostile.byte >= 0x80 || wineRewritesByte(hostile.byte)) {
             continue;
         }
-        const FinishedRun& linuxRun = runs[at];
+        const RunResult& linuxRun = runs[at];
         const fs::path& linuxRoot = directories[at++];
         EXPECT_EQ(linuxRun.exitStatus, windowsRun.exitStatus);
         EXPECT_EQ(withoutLocation(linuxRun.output), withoutLocation(windowsRun.output));

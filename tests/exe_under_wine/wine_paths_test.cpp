@@ -1,49 +1,40 @@
 // tarnwick.exe under wine on paths that only Windows has: a current directory whose name has
 // characters that code page 437 lacks, and a second drive with its own current directory.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/exe_under_wine.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
-#include "wine_run.hpp"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// NODE1\NWORK\DOORS.TMP below directory: a full record with code 4 (Main Menu) at bytes 28-29.
+// NODE1\NWORK\DOORS.TMP below directory: a full record with code 4 (Main Menu).
 fs::path buildNode(const fs::path& directory) {
-    const fs::path nwork = directory / "NODE1" / "NWORK";
-    fs::create_directories(nwork);
-    std::string bytes(recordSize, 'x');
-    bytes[menuCodeOffset] = 4;
-    bytes[menuCodeOffset + 1] = 0;
-    const fs::path file = nwork / "DOORS.TMP";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    const fs::path file = directory / "NODE1" / "NWORK" / "DOORS.TMP";
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << patternedRecord();
+    EXPECT_TRUE(out.flush());
     return file;
 }
 
-// The menu code at bytes 28-29 of the record.
-std::optional<int> menuCode(const fs::path& file) {
-    const std::string bytes = readFileBytes(file);
-    if (bytes.size() < menuCodeOffset + 2) {
-        return std::nullopt;
-    }
-    return static_cast<unsigned char>(bytes[menuCodeOffset]) |
-           static_cast<unsigned char>(bytes[menuCodeOffset + 1]) << 8;
+// The menu code that the record holds.
+std::optional<std::uint16_t> menuCode(const fs::path& file) {
+    return menuCodeOf(readFileBytes(file));
 }
 
 struct DirectoryNameCase {
@@ -64,7 +55,7 @@ void PrintTo(const DirectoryNameCase& testCase, std::ostream* out) {
     *out << testCase.name;
 }
 
-class WineCurrentDirectoryTest : public TempDirTest,
+class WineCurrentDirectoryTest : public ExeUnderWineTest,
                                  public ::testing::WithParamInterface<DirectoryNameCase> {};
 
 TEST_P(WineCurrentDirectoryTest, RelativePathJumpsWhateverTheDirectoryIsCalled) {
@@ -75,7 +66,7 @@ TEST_P(WineCurrentDirectoryTest, RelativePathJumpsWhateverTheDirectoryIsCalled) 
 
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_NE(run.output.find("to Files Menu."), std::string::npos) << run.output;
-    EXPECT_EQ(std::optional<int>(filesMenuCode), menuCode(file));
+    EXPECT_EQ(std::optional<std::uint16_t>(filesMenuCode), menuCode(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WineCurrentDirectoryTest, ::testing::ValuesIn(directoryNameCases),
@@ -95,23 +86,26 @@ std::string onDriveZ(const fs::path& path) {
 }
 
 // Runs wine's cmd with one command line in directory, standard input /dev/null and output to
-// a pipe; the exit status, or -1.
+// a pipe.
 RunResult runCmd(const std::string& line, const fs::path& directory) {
     std::vector<std::string> words = tarnwickCommand({});
     words.back() = "cmd"; // the launcher's words stay, the program is wine's cmd
     words.emplace_back("/c");
     words.push_back(line);
-    return runCommand(words, directory, OutputTo::Pipe);
+    return runRedirected({words, directory, OutputTo::Pipe});
 }
 
 // Drive D: of the wine prefix, a link to a directory of the test, removed at the end.
-class WineSecondDriveTest : public TempDirTest {
+class WineSecondDriveTest : public ExeUnderWineTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        ExeUnderWineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         const char* prefix = std::getenv("WINEPREFIX");
-        if (!tarnwickRunsUnderEmulator() || prefix == nullptr) {
-            GTEST_SKIP() << "needs tarnwick.exe under wine in a private prefix (WINEPREFIX)";
+        if (prefix == nullptr) {
+            GTEST_SKIP() << "needs a private wine prefix (WINEPREFIX)";
         }
         link = fs::path(prefix) / "dosdevices" / "d:";
         if (fs::exists(fs::symlink_status(link))) {
@@ -125,7 +119,7 @@ protected:
             std::error_code ignored;
             fs::remove(link, ignored);
         }
-        TempDirTest::TearDown();
+        ExeUnderWineTest::TearDown();
     }
     fs::path link;
 };
@@ -133,7 +127,7 @@ protected:
 struct SecondDriveCase {
     const char* dosPath;
     int exitStatus;
-    int menuCodeAfter;
+    std::uint16_t menuCodeAfter;
 };
 
 // Both in one test: the drive letter is the prefix's, one for every test running at once.
@@ -157,7 +151,7 @@ TEST_F(WineSecondDriveTest, DriveLetterStartsAtThatDrivesOwnCurrentDirectory) {
         EXPECT_EQ(c.exitStatus, run.exitStatus) << run.output;
         const char* expected = c.exitStatus == 0 ? "to Files Menu." : "Path not found in module";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
-        EXPECT_EQ(std::optional<int>(c.menuCodeAfter), menuCode(onD));
+        EXPECT_EQ(std::optional<std::uint16_t>(c.menuCodeAfter), menuCode(onD));
     }
 }
 

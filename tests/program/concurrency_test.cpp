@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/lock_holder.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -17,61 +20,54 @@ namespace {
 
 constexpr int jumps = 200;
 const char* const menuWords[] = {"doors", "logon", "main", "files", "message", "sysop"};
-const std::uint8_t menuCodes[] = {0, 3, 4, 5, 6, 7};
+const std::uint16_t menuCodes[] = {0, 3, 4, 5, 6, 7};
 
-std::string patternedRecord(std::size_t length) {
-    std::string bytes(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) {
-        bytes[i] = static_cast<char>((i * 31 + 11) & 0xFF);
-    }
-    return bytes;
+// A jump started at once, its output on /dev/null, for many at the same time.
+RedirectedRun jumpOf(const std::string& node, const char* word) {
+    return {tarnwickCommand({node, word}), std::filesystem::current_path(), OutputTo::DevNull};
 }
 
 using ConcurrencyTest = TempDirTest;
 
 TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
-    const std::string before = patternedRecord(1000);
+    const std::string before = patternedRecord({.size = 1000});
     for (int node = 0; node < jumps; ++node) {
         writeFile("node" + std::to_string(node) + "/NWORK/DOORS.TMP", before);
     }
-    std::vector<int> pids;
+    std::vector<RunningProgram> runs;
     for (int node = 0; node < jumps; ++node) {
-        pids.push_back(startTarnwick({"node" + std::to_string(node), menuWords[node % 6]}, dir()));
+        runs.emplace_back(jumpOf("node" + std::to_string(node), menuWords[node % 6]));
     }
-    for (const int pid : pids) {
-        EXPECT_EQ(waitForTarnwick(pid).exitStatus, 0);
+    for (RunningProgram& run : runs) {
+        EXPECT_EQ(run.wait().exitStatus, 0);
     }
     for (int node = 0; node < jumps; ++node) {
-        std::string expected = before;
-        expected[28] = static_cast<char>(menuCodes[node % 6]);
-        expected[29] = 0;
         EXPECT_EQ(readFileBytes(dir() / ("node" + std::to_string(node)) / "NWORK" / "DOORS.TMP"),
-                  expected)
+                  withMenuCode(before, menuCodes[node % 6]))
             << "node " << node;
     }
 }
 
 TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
-    const std::string before = patternedRecord(1000);
+    const std::string before = patternedRecord({.size = 1000});
     const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
-    std::vector<int> pids;
+    std::vector<RunningProgram> runs;
     for (int i = 0; i < jumps; ++i) {
-        pids.push_back(startTarnwick({"node1", menuWords[i % 6]}, dir()));
+        runs.emplace_back(jumpOf("node1", menuWords[i % 6]));
     }
-    for (const int pid : pids) {
-        EXPECT_EQ(waitForTarnwick(pid).exitStatus, 0);
+    for (RunningProgram& run : runs) {
+        EXPECT_EQ(run.wait().exitStatus, 0);
     }
     const std::string after = readFileBytes(path);
     ASSERT_EQ(after.size(), 1000U);
-    EXPECT_EQ(after.substr(0, 28), before.substr(0, 28));
-    EXPECT_EQ(after.substr(30), before.substr(30));
-    EXPECT_EQ(after[29], 0);
-    const std::set<std::uint8_t> written(std::begin(menuCodes), std::end(menuCodes));
-    EXPECT_EQ(written.count(static_cast<std::uint8_t>(after[28])), 1U);
+    const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
+    EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
+    const std::set<std::uint16_t> written(std::begin(menuCodes), std::end(menuCodes));
+    EXPECT_EQ(written.count(code), 1U) << code;
 }
 
 TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
-    const std::string before = patternedRecord(300);
+    const std::string before = patternedRecord({.size = 300});
     const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
     struct LockCase {
         const char* name;

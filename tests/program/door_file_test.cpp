@@ -25,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/argv.hpp"
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
+#include "support/process.hpp"
+#include "support/strace.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -35,128 +38,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string banner = "Tarnwick Version 1.0 by Brisleth\r\n"
-                           "Brisleth's Tarnwick\r\n"
-                           "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.\r\n";
-
-std::string failureOutput(const std::string& message, const std::string& location) {
-    return banner + "\r\n" + message + " in module TARNWICK at address " + location + "\r\n";
+/// A recognisable record holding the menu code.
+std::string record(std::uint16_t code) {
+    return patternedRecord({.menuCode = code});
 }
 
-std::string jumpOutput(const std::string& from, const std::string& to) {
-    return banner + "Jumping from " + from + " to " + to + ".\r\n";
+/// A record of the host's own, unlike record(): its pattern comes from seed.
+std::string hostRecord(std::uint16_t code, std::uint8_t seed) {
+    return patternedRecord({.menuCode = code, .seed = seed});
 }
 
-/// A recognisable record holding the menu code at byte 28 (29 is zero).
-std::string record(std::uint8_t code) {
-    std::string bytes(256, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>((i * 11 + 1) & 0xFF);
-    }
-    bytes[28] = static_cast<char>(code);
-    bytes[29] = 0;
-    return bytes;
-}
-
-struct ProgramRun {
-    int exitStatus = -1;
-    std::string output;
-};
-
-/// Runs argv (argv[0] looked up in PATH) in directory with standard input /dev/null and standard
-/// output to a file, after limiting its descriptors when asked; waits at most 30 seconds.
-ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& directory,
-                      std::optional<rlim_t> descriptorLimit = std::nullopt) {
-    std::string outputPattern = (fs::temp_directory_path() / "tarnwick-output-XXXXXX").string();
-    const int output = mkstemp(outputPattern.data());
-    unlink(outputPattern.c_str());
-    std::vector<std::string> words = argv;
-    const std::vector<char*> pointers = pointersTo(words);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        dup2(input, 0);
-        dup2(output, 1);
-        close(input);
-        close(output);
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        if (words[0] == "strace") {
-            // LeakSanitizer cannot run under ptrace: a sanitizer build would fail every exit.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        }
-        if (descriptorLimit) {
-            const rlimit limit{*descriptorLimit, *descriptorLimit};
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        execvp(pointers[0], pointers.data());
-        _exit(127);
-    }
-    ProgramRun run;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    lseek(output, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n = 0; (n = read(output, buffer, sizeof buffer)) > 0;) {
-        run.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(output);
-    return run;
-}
-
-/// Whether strace is installed and may trace here (ptrace can be refused in a container).
-bool canTrace() {
-    static const bool usable = [] {
-        return runProgram({"strace", "-o", "/dev/null", "true"}, fs::current_path()).exitStatus ==
-               0;
-    }();
-    return usable;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        result.push_back(line);
-    }
-    return result;
-}
-
-/// The argv of strace logging to log with these options, tracing the jump command.
-std::vector<std::string> straceCommand(const fs::path& log, const std::vector<std::string>& options,
-                                       const std::vector<std::string>& command) {
-    std::vector<std::string> argv = {"strace", "-o", log.string()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-}
-
-/// Starts argv (looked up in PATH) with standard input /dev/null and standard output to output
-/// (created), and returns at once; the caller waits for it.
-pid_t startProgram(const std::vector<std::string>& argv, const fs::path& output) {
-    std::vector<std::string> words = argv;
-    const std::vector<char*> pointers = pointersTo(words);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        // LeakSanitizer cannot run under ptrace.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execvp(pointers[0], pointers.data());
-        _exit(127);
-    }
-    return child;
+/// The jump to FILES of node under strace with these options, its calls logged to log; output to
+/// a file.
+RedirectedRun tracedJumpRun(const fs::path& log, const std::vector<std::string>& options,
+                            const std::string& node, const fs::path& directory) {
+    return {straceCommand(log, options, tarnwickCommand({node, "files"})),
+            directory,
+            OutputTo::File,
+            InputFrom::DevNull,
+            {std::string(withoutLeakCheck)}};
 }
 
 class DoorFileTest : public TempDirTest {
@@ -164,15 +64,16 @@ protected:
     fs::path doorFile(const std::string& node = "node1") const {
         return dir() / node / "NWORK" / "DOORS.TMP";
     }
-    ProgramRun jump(const std::string& node, std::optional<rlim_t> limit = std::nullopt) {
-        return runProgram(tarnwickCommand({node, "files"}), dir(), limit);
+    RunResult jump(const std::string& node, std::optional<rlim_t> limit = std::nullopt) {
+        RedirectedRun run{tarnwickCommand({node, "files"}), dir()};
+        run.descriptorLimit = limit;
+        return runRedirected(run);
     }
     /// The jump to FILES under strace with these options, its trace in trace.
-    ProgramRun tracedJump(std::vector<std::string> options, const std::string& node,
-                          std::string& trace) {
+    RunResult tracedJump(const std::vector<std::string>& options, const std::string& node,
+                         std::string& trace) {
         const fs::path log = dir() / "trace.log";
-        ProgramRun run =
-            runProgram(straceCommand(log, options, tarnwickCommand({node, "files"})), dir());
+        RunResult run = runRedirected(tracedJumpRun(log, options, node, dir()));
         trace = readFileBytes(log);
         fs::remove(log);
         return run;
@@ -226,32 +127,33 @@ TEST_F(DoorFileTest, NamesAreLookedUpAsTypedAndTheFileCaseBlindInNwork) {
         for (const char* file : c.files) {
             writeFile(file, record(4));
         }
-        const ProgramRun run = jump(c.node);
-        EXPECT_EQ(run.output, c.updated != nullptr ? jumpOutput("Main Menu", "Files Menu")
-                                                   : failureOutput("Bad file name", "1000:0100"));
+        const RunResult run = jump(c.node);
+        EXPECT_EQ(run.output, c.updated != nullptr
+                                  ? jumpReportBytes("Main Menu", "Files Menu")
+                                  : failureReportBytes("Bad file name", "1000:0100"));
         for (const char* file : c.files) {
             const bool isUpdated = c.updated != nullptr && std::string_view(file) == c.updated;
-            std::string expected = record(4);
-            expected[28] = isUpdated ? 5 : 4;
-            EXPECT_EQ(readFileBytes(dir() / file), expected) << file;
+            EXPECT_EQ(readFileBytes(dir() / file),
+                      isUpdated ? withMenuCode(record(4), 5) : record(4))
+                << file;
         }
         EXPECT_EQ(filesBelow().size(), c.files.size());
     }
 }
 
 TEST_F(DoorFileTest, ExactLowerCaseAbsolutePathReadsNoDirectoryButNwork) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("srv/bbs/node1/NWORK/DOORS.TMP", record(4));
     writeFile("SRV/BBS/NODE1/NWORK/DOORS.TMP", record(4));
     std::string trace;
-    const ProgramRun run =
+    const RunResult run =
         tracedJump({"-y", "-e", "trace=getdents64"}, (dir() / "srv/bbs/node1").string(), trace);
-    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu"));
     const std::string nwork = "<" + (dir() / "srv/bbs/node1/NWORK").string() + ">";
     std::size_t reads = 0;
-    for (const std::string& line : lines(trace)) {
+    for (const std::string& line : linesOf(trace)) {
         if (line.rfind("getdents64(", 0) != 0) {
             continue;
         }
@@ -280,11 +182,11 @@ TEST_F(DoorFileTest, CreatedFileKeepsItsOwnersWriteBitWhateverTheUmask) {
         fs::remove_all(dir() / "node1");
         makeDir("node1/NWORK");
         const mode_t previous = umask(c.umask);
-        const ProgramRun created = jump("node1");
-        const ProgramRun again = jump("node1");
+        const RunResult created = jump("node1");
+        const RunResult again = jump("node1");
         umask(previous);
-        EXPECT_EQ(created.output, jumpOutput("Doors Menu", "Files Menu"));
-        EXPECT_EQ(again.output, jumpOutput("Files Menu", "Files Menu"));
+        EXPECT_EQ(created.output, jumpReportBytes("Doors Menu", "Files Menu"));
+        EXPECT_EQ(again.output, jumpReportBytes("Files Menu", "Files Menu"));
         EXPECT_EQ(fs::status(doorFile()).permissions(), c.created);
     }
 }
@@ -312,11 +214,11 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     int notFound = 0;
     std::set<std::string> others;
     for (int i = 0; i < 300; ++i) {
-        const ProgramRun run = jump("node1");
+        const RunResult run = jump("node1");
         if (run.exitStatus == 0) {
             ++jumps;
-        } else if (run.output == failureOutput("File not found", "1000:0110") ||
-                   run.output == failureOutput("File not found", "1000:0210")) {
+        } else if (run.output == failureReportBytes("File not found", "1000:0110") ||
+                   run.output == failureReportBytes("File not found", "1000:0210")) {
             ++notFound;
         } else {
             others.insert(run.output);
@@ -338,8 +240,8 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
 // name is looked up again, never taken for a dangling link ("Path/File access error") nor for a
 // missing directory ("Path not found").
 TEST_F(DoorFileTest, FileThatAStatMissedAndAnLstatFindsIsLookedUpAgain) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     // The numbers, among the stat-family calls on DOORS.TMP (by its name or its descriptor), of
@@ -351,7 +253,7 @@ TEST_F(DoorFileTest, FileThatAStatMissedAndAnLstatFindsIsLookedUpAgain) {
     std::vector<int> firstStats;
     int stats = 0;
     int lastByName = 0;
-    for (const std::string& line : lines(trace)) {
+    for (const std::string& line : linesOf(trace)) {
         if (line.rfind("openat(", 0) == 0) {
             if (lastByName != 0) {
                 firstStats.push_back(lastByName);
@@ -371,23 +273,21 @@ TEST_F(DoorFileTest, FileThatAStatMissedAndAnLstatFindsIsLookedUpAgain) {
     for (const int when : firstStats) {
         SCOPED_TRACE(when);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
-        const ProgramRun run =
+        const RunResult run =
             tracedJump({"-P", doorFile().string(), "-e", "trace=%%stat", "-e",
                         "inject=%%stat:error=ENOENT:when=" + std::to_string(when)},
                        "node1", trace);
-        EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
+        EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu")) << trace;
         EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
-        std::string expected = record(4);
-        expected[28] = 5;
-        EXPECT_EQ(readFileBytes(doorFile()), expected);
+        EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
     }
 }
 
 // No descriptor left when DOORS.TMP itself is opened, for the read and for the write: "Too many
 // files" at each step's own address, and the record as it was.
 TEST_F(DoorFileTest, NoDescriptorForTheFileIsTooManyFilesAtItsStep) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct OpenCase {
         const char* when; // the first open of DOORS.TMP is the read's, the second the write's
@@ -398,84 +298,74 @@ TEST_F(DoorFileTest, NoDescriptorForTheFileIsTooManyFilesAtItsStep) {
         SCOPED_TRACE(c.location);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
-        const ProgramRun run =
-            tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
-                        std::string("inject=openat:error=EMFILE:when=") + c.when},
-                       "node1", trace);
-        EXPECT_EQ(run.output, failureOutput("Too many files", c.location)) << trace;
+        const RunResult run = tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                                          std::string("inject=openat:error=EMFILE:when=") + c.when},
+                                         "node1", trace);
+        EXPECT_EQ(run.output, failureReportBytes("Too many files", c.location)) << trace;
         EXPECT_EQ(run.exitStatus, 255);
         EXPECT_EQ(readFileBytes(doorFile()), record(4));
     }
 }
 
 TEST_F(DoorFileTest, FileGoneBeforeTheWriteIsReadAgainNotRecreatedWithTheOldRecord) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     const fs::path log = dir() / "trace.log";
     const fs::path nwork = dir() / "node1/NWORK";
     // The third open of NWORK or DOORS.TMP is the write step's: it is held back long enough for
     // the file to be deleted once the read is over.
-    const pid_t traced = startProgram(
-        straceCommand(log,
+    RunningProgram traced(
+        tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", doorFile().string(), "-e",
                        "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
-                      tarnwickCommand({"node1", "files"})),
-        dir() / "output");
+                      "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (readFileBytes(log).find("pread64(") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(fs::remove(doorFile()));
-    int status = 0;
-    waitpid(traced, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes(log);
+    const RunResult run = traced.wait();
+    ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
+    EXPECT_EQ(run.exitStatus, 0) << readFileBytes(log);
     // The record read is not written into a file that was not read: the jump starts again from
     // the read, which creates the file, and reports the record it rewrote.
-    EXPECT_EQ(readFileBytes(dir() / "output"), jumpOutput("Doors Menu", "Files Menu"));
-    std::string expected(256, '\0');
-    expected[28] = 5;
-    EXPECT_EQ(readFileBytes(doorFile()), expected);
+    EXPECT_EQ(run.output, jumpReportBytes("Doors Menu", "Files Menu"));
+    EXPECT_EQ(readFileBytes(doorFile()), withMenuCode("", 5));
 }
 
 TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpelling) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     makeDir("node1/NWORK");
     const fs::path log = dir() / "trace.log";
     const fs::path hostFile = dir() / "node1/NWORK/doors.tmp";
     // The create is the first open of DOORS.TMP; the host makes its own doors.tmp while the
     // program is held right after it.
-    const pid_t traced =
-        startProgram(straceCommand(log,
-                                   {"-P", doorFile().string(), "-e", "trace=openat", "-e",
-                                    "inject=openat:delay_exit=1000000:when=1"},
-                                   tarnwickCommand({"node1", "files"})),
-                     dir() / "output");
+    RunningProgram traced(tracedJumpRun(log,
+                                        {"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                                         "inject=openat:delay_exit=1000000:when=1"},
+                                        "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(doorFile()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     writeFile("node1/NWORK/doors.tmp", record(4));
-    int status = 0;
-    waitpid(traced, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255) << readFileBytes(log);
-    EXPECT_NE(readFileBytes(dir() / "output")
-                  .find("Bad file name in module TARNWICK at address 1000:0100"),
-              std::string::npos)
-        << readFileBytes(dir() / "output");
+    const RunResult run = traced.wait();
+    ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
+    EXPECT_EQ(run.exitStatus, 255) << readFileBytes(log);
+    EXPECT_NE(run.output.find(failureLine("Bad file name", "1000:0100")), std::string::npos)
+        << run.output;
     EXPECT_EQ(readFileBytes(hostFile), record(4));
     EXPECT_EQ(fs::file_size(doorFile()), 0U);
 }
 
 TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct GoneCase {
         const char* when; // which opens of DOORS.TMP fail with ENOENT; the first creates it
@@ -491,17 +381,16 @@ TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
         fs::remove_all(dir() / "node1");
         makeDir("node1/NWORK");
         std::string trace;
-        const ProgramRun run =
-            tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
-                        std::string("inject=openat:error=ENOENT:when=") + c.when},
-                       "node1", trace);
+        const RunResult run = tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
+                                          std::string("inject=openat:error=ENOENT:when=") + c.when},
+                                         "node1", trace);
         if (std::string_view(c.output) == "jump") {
-            EXPECT_EQ(run.output, jumpOutput("Doors Menu", "Files Menu")) << trace;
+            EXPECT_EQ(run.output, jumpReportBytes("Doors Menu", "Files Menu")) << trace;
             continue;
         }
-        EXPECT_EQ(run.output, failureOutput(c.output, "1000:0110")) << trace;
+        EXPECT_EQ(run.output, failureReportBytes(c.output, "1000:0110")) << trace;
         std::size_t failedOpens = 0;
-        for (const std::string& line : lines(trace)) {
+        for (const std::string& line : linesOf(trace)) {
             failedOpens += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(failedOpens, 3U) << trace;
@@ -510,18 +399,18 @@ TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
 }
 
 TEST_F(DoorFileTest, SyncFollowsTheWriteAndPrecedesTheCloseAndTheReport) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::string trace;
-    const ProgramRun run =
+    const RunResult run =
         tracedJump({"-f", "-e", "trace=pwrite64,fdatasync,close,write"}, "node1", trace);
-    ASSERT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    ASSERT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu"));
     const std::regex call(R"(^(?:\d+ +)?(\w+)\((\d+))");
     std::vector<std::string> order;
     std::string recordDescriptor;
-    for (const std::string& line : lines(trace)) {
+    for (const std::string& line : linesOf(trace)) {
         std::smatch match;
         if (!std::regex_search(line, match, call)) {
             continue;
@@ -544,8 +433,8 @@ TEST_F(DoorFileTest, SyncFollowsTheWriteAndPrecedesTheCloseAndTheReport) {
 }
 
 TEST_F(DoorFileTest, FailingSyncIsTheWriteFailing) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct SyncCase {
         const char* error;
@@ -562,16 +451,16 @@ TEST_F(DoorFileTest, FailingSyncIsTheWriteFailing) {
         SCOPED_TRACE(c.error);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
-        const ProgramRun run = tracedJump(
+        const RunResult run = tracedJump(
             {"-e", "trace=fdatasync", "-e", std::string("inject=fdatasync:error=") + c.error},
             "node1", trace);
-        EXPECT_EQ(run.output, failureOutput(c.message, "1000:0240")) << trace;
+        EXPECT_EQ(run.output, failureReportBytes(c.message, "1000:0240")) << trace;
     }
 }
 
 TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct StepCase {
         const char* call; // failed on the record's file only, the first time it is made
@@ -602,18 +491,18 @@ TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
         SCOPED_TRACE(std::string(c.call) + " " + c.error);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
-        const ProgramRun run =
+        const RunResult run =
             tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
                         std::string("inject=") + c.call + ":error=" + c.error + ":when=1"},
                        "node1", trace);
-        EXPECT_EQ(run.output, failureOutput(c.message, c.location)) << trace;
+        EXPECT_EQ(run.output, failureReportBytes(c.message, c.location)) << trace;
         EXPECT_EQ(readFileBytes(doorFile()), record(4));
     }
 }
 
 TEST_F(DoorFileTest, LockQueryThatCannotBeAnsweredLetsTheJumpGoOn) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct LockQueryCase {
         const char* error;
@@ -631,17 +520,16 @@ TEST_F(DoorFileTest, LockQueryThatCannotBeAnsweredLetsTheJumpGoOn) {
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
         // Only the queries on the record's descriptor are failed.
-        const ProgramRun run = tracedJump({"-P", doorFile().string(), "-e", "trace=fcntl", "-e",
-                                           std::string("inject=fcntl:error=") + c.error},
-                                          "node1", trace);
-        std::string expected = record(4);
+        const RunResult run = tracedJump({"-P", doorFile().string(), "-e", "trace=fcntl", "-e",
+                                          std::string("inject=fcntl:error=") + c.error},
+                                         "node1", trace);
         if (c.message == nullptr) {
-            EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
-            expected[28] = 5;
+            EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu")) << trace;
+            EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
         } else {
-            EXPECT_EQ(run.output, failureOutput(c.message, "1000:0120")) << trace;
+            EXPECT_EQ(run.output, failureReportBytes(c.message, "1000:0120")) << trace;
+            EXPECT_EQ(readFileBytes(doorFile()), record(4));
         }
-        EXPECT_EQ(readFileBytes(doorFile()), expected);
     }
 }
 
@@ -666,7 +554,7 @@ TEST_F(DoorFileTest, RunningProgramAsTheFileIsPermissionDeniedOnTheWrite) {
     if (probe >= 0) {
         close(probe);
     }
-    ProgramRun run;
+    RunResult run;
     if (busy) {
         run = jump("node1");
     }
@@ -675,7 +563,7 @@ TEST_F(DoorFileTest, RunningProgramAsTheFileIsPermissionDeniedOnTheWrite) {
     if (!busy) {
         GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
     }
-    EXPECT_EQ(run.output, failureOutput("Permission denied", "1000:0210"));
+    EXPECT_EQ(run.output, failureReportBytes("Permission denied", "1000:0210"));
     EXPECT_EQ(readFileBytes(file), before);
 }
 
@@ -704,7 +592,7 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
     }
     char leased = 'n';
     ASSERT_EQ(read(ready[0], &leased, 1), 1);
-    ProgramRun run;
+    RunResult run;
     if (leased == 'y') {
         run = jump("node1");
     }
@@ -716,25 +604,8 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
     if (leased != 'y') {
         GTEST_SKIP() << "no lease could be taken on this file system";
     }
-    EXPECT_EQ(run.output, failureOutput("Permission denied", "1000:0210"));
+    EXPECT_EQ(run.output, failureReportBytes("Permission denied", "1000:0210"));
     EXPECT_EQ(readFileBytes(doorFile()), record(4));
-}
-
-/// A record of the host's own, unlike record(): its bytes come from seed, its code at byte 28.
-std::string hostRecord(std::uint8_t code, std::uint8_t seed) {
-    std::string bytes(256, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>((i * 7 + seed) | 1);
-    }
-    bytes[28] = static_cast<char>(code);
-    bytes[29] = 0;
-    return bytes;
-}
-
-std::string withCode(std::string bytes, std::uint8_t code) {
-    bytes[28] = static_cast<char>(code);
-    bytes[29] = 0;
-    return bytes;
 }
 
 /// How often text occurs in the file at path.
@@ -750,19 +621,16 @@ std::size_t occurrences(const fs::path& path, const std::string& text) {
 
 /// Runs the jump of node1 to FILES under strace with the write step's opens of DOORS.TMP held
 /// back (the third of every three opens of NWORK or DOORS.TMP: the read's two, then the write's),
-/// and calls hostChange once the read has read, each time it reads; output goes to the file
-/// output. Returns the exit status.
-int jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int changes,
-                                           const std::function<void()>& hostChange,
-                                           const fs::path& output) {
+/// and calls hostChange once the read has read, each time it reads.
+RunResult jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int changes,
+                                                 const std::function<void()>& hostChange) {
     const fs::path log = directory / "trace.log";
     const fs::path nwork = directory / "node1/NWORK";
-    const pid_t traced = startProgram(
-        straceCommand(log,
+    RunningProgram traced(
+        tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
                        "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3+3"},
-                      tarnwickCommand({"node1", "files"})),
-        output);
+                      "node1", directory));
     for (int change = 1; change <= changes; ++change) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (occurrences(log, "pread64(") < static_cast<std::size_t>(change) &&
@@ -771,17 +639,15 @@ int jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int change
         }
         hostChange();
     }
-    int status = 0;
-    waitpid(traced, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return traced.wait();
 }
 
 // What the host does to the file between the read and the write is never undone by the write:
 // the write's open file must be the file read, unchanged, or the jump starts again from the read
 // and reports the record it then rewrites.
 TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     const std::string replacement = hostRecord(6, 3);
     const std::string otherNode = hostRecord(7, 5);
@@ -822,11 +688,10 @@ TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) 
         fs::remove_all(dir() / "node2");
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         writeFile("node2/NWORK/DOORS.TMP", otherNode);
-        const int status =
-            jumpWithHostChangesBetweenReadAndWrite(dir(), 1, c.change, dir() / "output");
-        EXPECT_EQ(status, 0) << readFileBytes(dir() / "trace.log");
-        EXPECT_EQ(readFileBytes(dir() / "output"), jumpOutput(c.from, "Files Menu"));
-        EXPECT_EQ(readFileBytes(dir() / c.changedFile), withCode(c.changedBytes, 5));
+        const RunResult run = jumpWithHostChangesBetweenReadAndWrite(dir(), 1, c.change);
+        EXPECT_EQ(run.exitStatus, 0) << readFileBytes(dir() / "trace.log");
+        EXPECT_EQ(run.output, jumpReportBytes(c.from, "Files Menu"));
+        EXPECT_EQ(readFileBytes(dir() / c.changedFile), withMenuCode(c.changedBytes, 5));
         if (c.untouchedFile != nullptr) {
             EXPECT_EQ(readFileBytes(dir() / c.untouchedFile), record(4));
         }
@@ -834,20 +699,17 @@ TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) 
 }
 
 TEST_F(DoorFileTest, FileReplacedBeforeEachOfThreeWritesIsFileNotFoundAtTheWritesOpen) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::uint8_t seed = 0;
-    const int status = jumpWithHostChangesBetweenReadAndWrite(
-        dir(), 3,
-        [&] {
-            fs::remove(doorFile());
-            writeFile("node1/NWORK/DOORS.TMP", hostRecord(3, ++seed));
-        },
-        dir() / "output");
-    EXPECT_EQ(status, 255);
-    EXPECT_EQ(readFileBytes(dir() / "output"), failureOutput("File not found", "1000:0210"));
+    const RunResult run = jumpWithHostChangesBetweenReadAndWrite(dir(), 3, [&] {
+        fs::remove(doorFile());
+        writeFile("node1/NWORK/DOORS.TMP", hostRecord(3, ++seed));
+    });
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.output, failureReportBytes("File not found", "1000:0210"));
     EXPECT_EQ(readFileBytes(doorFile()), hostRecord(3, 3));
 }
 
@@ -855,17 +717,15 @@ TEST_F(DoorFileTest, FileReplacedBeforeEachOfThreeWritesIsFileNotFoundAtTheWrite
 // after the write's open. The write still gives it the whole record it read, padded with zero
 // bytes, over the host's bytes.
 TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwritten) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4).substr(0, 10));
     const fs::path log = dir() / "trace.log";
-    const pid_t traced =
-        startProgram(straceCommand(log,
-                                   {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64", "-e",
-                                    "inject=pwrite64:delay_enter=1000000:when=1"},
-                                   tarnwickCommand({"node1", "files"})),
-                     dir() / "output");
+    RunningProgram traced(tracedJumpRun(log,
+                                        {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64",
+                                         "-e", "inject=pwrite64:delay_enter=1000000:when=1"},
+                                        "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
@@ -873,23 +733,21 @@ TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwrit
     std::this_thread::sleep_for(100ms);
     const std::string completed = hostRecord(6, 9);
     const int file = open(doorFile().c_str(), O_WRONLY);
-    ASSERT_EQ(pwrite(file, completed.data(), completed.size(), 0), 256);
+    ASSERT_EQ(pwrite(file, completed.data(), completed.size(), 0),
+              static_cast<ssize_t>(recordSize));
     close(file);
-    int status = 0;
-    waitpid(traced, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::string written = record(4).substr(0, 10);
-    written.resize(256, '\0');
-    EXPECT_EQ(readFileBytes(doorFile()), withCode(written, 5));
+    const RunResult run = traced.wait();
+    ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4).substr(0, 10), 5));
 }
 
 // ESTALE is what NFS and GlusterFS give a descriptor whose file was deleted or replaced on the
 // server: the file is gone, and the step starts again from the lookup, using one of the jump's
 // three tries; a file stale at every try is not found, at the open of the step that saw it.
 TEST_F(DoorFileTest, StaleFileIsAFileGoneAtEveryStep) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     struct StaleCase {
         const char* call;
@@ -915,17 +773,17 @@ TEST_F(DoorFileTest, StaleFileIsAFileGoneAtEveryStep) {
         SCOPED_TRACE(std::string(c.call) + " " + c.when);
         writeFile("node1/NWORK/DOORS.TMP", record(4));
         std::string trace;
-        const ProgramRun run =
+        const RunResult run =
             tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
                         std::string("inject=") + c.call + ":error=ESTALE:when=" + c.when},
                        "node1", trace);
         EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
         if (c.location == nullptr) {
-            EXPECT_EQ(run.output, jumpOutput(c.from, "Files Menu")) << trace;
-            EXPECT_EQ(readFileBytes(doorFile()), withCode(record(4), 5));
+            EXPECT_EQ(run.output, jumpReportBytes(c.from, "Files Menu")) << trace;
+            EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
             continue;
         }
-        EXPECT_EQ(run.output, failureOutput("File not found", c.location)) << trace;
+        EXPECT_EQ(run.output, failureReportBytes("File not found", c.location)) << trace;
         EXPECT_EQ(run.exitStatus, 255);
     }
 }
@@ -933,25 +791,25 @@ TEST_F(DoorFileTest, StaleFileIsAFileGoneAtEveryStep) {
 // A directory of the node path that one stat misses and the lstat after it finds (a host
 // re-pointing the node's link: rm, then ln) is looked at again, never "Path not found".
 TEST_F(DoorFileTest, DirectoryThatAStatMissedAndAnLstatFindsIsLookedAtAgain) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     const fs::path node = dir() / "node1";
     // The first open of NWORK fails, so the node path is walked name by name; the walk's first
     // stat of node1 misses it.
     std::string trace;
-    const ProgramRun run = tracedJump(
+    const RunResult run = tracedJump(
         {"-P", node.string(), "-P", (node / "NWORK").string(), "-e", "trace=openat,%%stat", "-e",
          "inject=openat:error=ENOENT:when=1", "-e", "inject=%%stat:error=ENOENT:when=1"},
         "node1", trace);
-    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu")) << trace;
+    EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu")) << trace;
     std::size_t injected = 0;
-    for (const std::string& line : lines(trace)) {
+    for (const std::string& line : linesOf(trace)) {
         injected += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(injected, 2U) << trace;
-    EXPECT_EQ(readFileBytes(doorFile()), withCode(record(4), 5));
+    EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
 }
 
 // A host that replaces the file as fast as it can, each time with a complete record of its own
@@ -977,7 +835,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
                 _exit(2);
             }
             const std::string bytes = hostBytes(sequence);
-            if (write(file, bytes.data(), bytes.size()) != 256) {
+            if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(recordSize)) {
                 _exit(3);
             }
             const std::string keptName = (kept / std::to_string(sequence)).string();
@@ -1003,12 +861,12 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     // host's name is missing.
     const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu",
                                             "Doors Menu"};
-    const std::set<std::string> failures = {failureOutput("File not found", "1000:0110"),
-                                            failureOutput("File not found", "1000:0210")};
+    const std::set<std::string> failures = {failureReportBytes("File not found", "1000:0110"),
+                                            failureReportBytes("File not found", "1000:0210")};
     int jumped = 0;
     for (int i = 0; i < 200; ++i) {
         const std::string target = targets[i % 2];
-        const ProgramRun run = runProgram(tarnwickCommand({"node1", target}), dir());
+        const RunResult run = runRedirected({tarnwickCommand({"node1", target}), dir()});
         if (run.exitStatus != 0) {
             EXPECT_EQ(run.exitStatus, 255);
             EXPECT_EQ(failures.count(run.output), 1U) << run.output;
@@ -1018,7 +876,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         const std::string to = target == "files" ? "Files Menu" : "Sysop Menu";
         bool named = false;
         for (const std::string& from : readable) {
-            named = named || run.output == jumpOutput(from, to);
+            named = named || run.output == jumpReportBytes(from, to);
         }
         EXPECT_TRUE(named) << run.output;
     }
@@ -1033,15 +891,16 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         const std::string original = hostBytes(sequence);
         const std::string bytes = readFileBytes(entry.path());
         ++records;
-        ASSERT_EQ(bytes.size(), 256U) << sequence;
+        ASSERT_EQ(bytes.size(), recordSize) << sequence;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (i != 28 && i != 29) {
+            if (i != menuCodeOffset && i != menuCodeOffset + 1) {
                 ASSERT_EQ(bytes[i], original[i]) << "record " << sequence << ", byte " << i;
             }
         }
-        const std::uint8_t code = static_cast<std::uint8_t>(bytes[28]);
-        EXPECT_TRUE(code == original[28] || code == 5 || code == 7) << int{code};
-        rewritten += code != original[28] ? 1 : 0;
+        const std::uint16_t code = menuCodeOf(bytes).value_or(0);
+        const std::uint16_t hostCode = menuCodeOf(original).value_or(0);
+        EXPECT_TRUE(code == hostCode || code == 5 || code == 7) << code;
+        rewritten += code != hostCode ? 1 : 0;
     }
     EXPECT_GT(records, 200U);
     EXPECT_GT(rewritten, 0U);
@@ -1051,18 +910,18 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
 // changed: the stop signals keep their dispositions, and only the break keys, the file-size
 // limit and a closed pipe are ignored.
 TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignals) {
-    if (!canTrace()) {
-        GTEST_SKIP() << "strace is missing or may not trace here";
+    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::string trace;
-    const ProgramRun run = tracedJump({"-e", "trace=rt_sigaction"}, "node1", trace);
-    EXPECT_EQ(run.output, jumpOutput("Main Menu", "Files Menu"));
+    const RunResult run = tracedJump({"-e", "trace=rt_sigaction"}, "node1", trace);
+    EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu"));
     // A sanitizer runtime sets handlers of its own (SIGSEGV, SIGBUS, ...): only these count.
     const std::regex call(
         R"(^rt_sigaction\((SIG(?:INT|QUIT|TSTP|TTIN|TTOU|XFSZ|PIPE)), \{sa_handler=(\w+))");
     std::vector<std::string> dispositions;
-    for (const std::string& line : lines(trace)) {
+    for (const std::string& line : linesOf(trace)) {
         std::smatch match;
         if (std::regex_search(line, match, call)) {
             dispositions.push_back(match[1].str() + " " + match[2].str());
@@ -1085,8 +944,8 @@ TEST_F(DoorFileTest, TooFewDescriptorsIsTooManyFiles) {
     // Standard input, output and error take the three descriptors there are: the first open,
     // of NWORK to find DOORS.TMP in it, fails (the node path's step, 1000:0100). The opens of
     // DOORS.TMP itself are failed one by one in NoDescriptorForTheFileIsTooManyFilesAtItsStep.
-    const ProgramRun run = jump("node1", 3);
-    EXPECT_EQ(run.output, failureOutput("Too many files", "1000:0100"));
+    const RunResult run = jump("node1", 3);
+    EXPECT_EQ(run.output, failureReportBytes("Too many files", "1000:0100"));
     EXPECT_EQ(readFileBytes(doorFile()), record(4));
 }
 

@@ -12,21 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
 namespace {
-
-std::string recordWithCode(std::uint8_t code, std::size_t length) {
-    std::string bytes(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) {
-        bytes[i] = static_cast<char>((i * 13 + 5) & 0xFF);
-    }
-    bytes[28] = static_cast<char>(code);
-    bytes[29] = 0;
-    return bytes;
-}
 
 class HostileTest : public TempDirTest {
 protected:
@@ -34,9 +26,8 @@ protected:
 };
 
 TEST_F(HostileTest, BrokenStandardOutputDoesNotChangeTheJump) {
-    const std::string before = recordWithCode(4, 1000);
-    std::string after = before;
-    after[28] = 5;
+    const std::string before = patternedRecord({.size = 1000});
+    const std::string after = withMenuCode(before, 5);
     const OutputTo outputs[] = {OutputTo::File, OutputTo::Closed, OutputTo::DevFull,
                                 OutputTo::BrokenPipe, OutputTo::DevNull};
     for (const OutputTo output : outputs) {
@@ -95,14 +86,14 @@ TEST_F(HostileTest, RecordThatIsNoOrdinaryFileEndsInAnErrorAndNothingChanges) {
         const RunResult result = runTarnwick({"node1", "main"}, dir());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(result.exitStatus, 255) << result.output;
-        EXPECT_NE(result.output.find(" in module TARNWICK at address "), std::string::npos);
+        EXPECT_NE(result.output.find(failureJoint), std::string::npos);
         EXPECT_EQ(readFileBytes(dir() / "target.txt"), target);
         EXPECT_FALSE(std::filesystem::exists(dir() / "nowhere"));
     }
 }
 
 TEST_F(HostileTest, EveryByteInAWordEndsInAJumpOrAnErrorOrTheErrorLine) {
-    const std::string before = recordWithCode(4, 300);
+    const std::string before = patternedRecord({.size = 300});
     writeFile("node1/NWORK/DOORS.TMP", before);
     for (int value = 1; value <= 0xFF; ++value) {
         SCOPED_TRACE(value);
@@ -121,7 +112,7 @@ TEST_F(HostileTest, EveryByteInAWordEndsInAJumpOrAnErrorOrTheErrorLine) {
 }
 
 TEST_F(HostileTest, HugeArgumentsEndInACleanErrorOrACorrectJump) {
-    const std::string before = recordWithCode(4, 300);
+    const std::string before = patternedRecord({.size = 300});
     writeFile("node1/NWORK/DOORS.TMP", before);
     std::string manyNames;
     for (int i = 0; i < 10000; ++i) {
@@ -149,9 +140,7 @@ TEST_F(HostileTest, HugeArgumentsEndInACleanErrorOrACorrectJump) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(result.exitStatus, c.status) << result.output;
     }
-    std::string after = before;
-    after[28] = 5;
-    EXPECT_EQ(readFileBytes(doorState()), after);
+    EXPECT_EQ(readFileBytes(doorState()), withMenuCode(before, 5));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/console_script.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
 #include "support/screen_check.hpp"
 
@@ -104,13 +105,13 @@ const Script colourChanges = {{"color", "10", "0"},      {"text", "green"},    {
 // The failure report after the banner's colours: its line (here longer than the width) broken
 // at the width, each CR LF a line end, its prompt and the last line end following.
 Script reportScript(int columns) {
-    const std::string message = "Path/File access error in module TARNWICK at address 1000:0210";
+    const std::string message = failureLine("Path/File access error", "1000:0210");
     const std::string longLine =
         message + std::string(static_cast<std::size_t>(columns) + 5 - message.size() % 40, '!');
     return {{"color", "15", "0"},
-            {"text", "Brisleth's Tarnwick"},
+            {"text", std::string(titleLine)},
             {"report", "\r\n" + longLine + "\r\n"},
-            {"report", "\r\nHit any key to return to system"},
+            {"report", crlf("") + std::string(keyPrompt)},
             {"report", "\r\n"}};
 }
 

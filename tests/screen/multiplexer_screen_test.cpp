@@ -11,6 +11,8 @@
 
 #include "support/binary_under_test.hpp"
 #include "support/console_script.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
 #include "support/screen_check.hpp"
 #include "support/temp_dir.hpp"
@@ -32,7 +34,7 @@ std::vector<std::string> jumpWords() {
 // The banner and the failure report alone: the driver waits for no key here.
 std::vector<std::string> failureWords() {
     Script script = bannerScript();
-    script.push_back({"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"});
+    script.push_back({"report", crlf("") + crlf(failureLine("Path not found", "1000:0100"))});
     return scriptWords(script);
 }
 
@@ -124,7 +126,7 @@ TEST_P(MultiplexerScreenTest, BlankedCellsShowTheModelsColours) {
     if (c.terminal == Terminal::GnuScreen && !std::filesystem::exists("/usr/bin/screen")) {
         GTEST_SKIP() << "GNU screen is not installed";
     }
-    writeFile("node1/NWORK/DOORS.TMP", std::string(28, '\0') + '\x04' + std::string(227, '\0'));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord({.menuCode = 4}));
     makeDir("node2");
     PtySession session(c.lines, c.columns);
     const std::vector<TerminalCell> lastLine = lastLineOf(session);

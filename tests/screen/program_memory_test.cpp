@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,7 +41,8 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
         {"screen grid of 2048 x 2048 cells", 2048, 2048, 0},
         {"command line of 1.8 MB", 0, 0, 15},
     };
-    writeFile("node1/NWORK/DOORS.TMP", std::string(256, '\0'));
+    const std::string before = patternedRecord();
+    writeFile("node1/NWORK/DOORS.TMP", before);
     for (const MemoryCase& c : cases) {
         SCOPED_TRACE(c.name);
         PtySession session(25, 80);
@@ -59,8 +62,8 @@ TEST_F(ProgramMemoryTest, FailedAllocationIsReportedAsOutOfMemory) {
         EXPECT_EQ(session.endingSignal(), 0);
         EXPECT_EQ(session.exitStatus(), 255) << session.errorOutput();
         EXPECT_EQ(session.errorOutput(), "");
-        EXPECT_EQ(session.lineText(2), "Out of memory in module TARNWICK at address 3000:0100");
-        EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), std::string(256, '\0'))
+        EXPECT_EQ(session.lineText(2), failureLine("Out of memory", "3000:0100"));
+        EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), before)
             << "the record was written";
     }
 }

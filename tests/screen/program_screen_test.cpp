@@ -2,11 +2,14 @@
 // and the interactive failure report with its key wait.
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
@@ -28,7 +31,7 @@ const std::vector<std::string> utf8Terminal = {"TERM=xterm", "LANG=C.UTF-8", "LC
 struct Span {
     int line;
     int column;
-    std::string text;
+    std::string_view text;
     int foreground;
 };
 
@@ -68,13 +71,10 @@ TEST_F(ProgramScreenTest, UsageScreenIsLaidOutInItsColours) {
     EXPECT_EQ(session.exitStatus(), 0);
 
     const Span spans[] = {
-        {2, 1, "Tarnwick Version 1.0 by Brisleth", yellow},
-        {3, 1, "Brisleth's Tarnwick", brightWhite},
-        {4, 1, "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.", brightWhite},
-        {6, 1, "Usage: ", lightGreen},
-        {6, 8, "TARNWICK path  menu", yellow},
-        {8, 1, "Where path is the path to your node's main directory.", lightBlue},
-        {9, 1, "And menu is the menu to wish to jump to.", lightBlue},
+        {2, 1, versionLine, yellow},     {3, 1, titleLine, brightWhite},
+        {4, 1, noticeLine, brightWhite}, {6, 1, usageLabel, lightGreen},
+        {6, 8, usageForm, yellow},       {8, 1, pathHelpLine, lightBlue},
+        {9, 1, menuHelpLine, lightBlue},
     };
     for (const Span& span : spans) {
         EXPECT_TRUE(showsSpan(session, span));
@@ -86,9 +86,7 @@ TEST_F(ProgramScreenTest, UsageScreenIsLaidOutInItsColours) {
 }
 
 TEST_F(ProgramScreenTest, ReportLineNamesBothMenusInYellow) {
-    std::string record(256, '\0');
-    record[28] = 4;
-    writeFile("node1/NWORK/DOORS.TMP", record);
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord({.menuCode = 4}));
     PtySession session(25, 80);
     session.feedTerminal("$ tarnwick node1 files\r\n");
     ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
@@ -96,25 +94,20 @@ TEST_F(ProgramScreenTest, ReportLineNamesBothMenusInYellow) {
     EXPECT_EQ(session.exitStatus(), 0);
 
     const Span spans[] = {
-        {2, 1, "Tarnwick Version 1.0 by Brisleth", yellow},
-        {3, 1, "Brisleth's Tarnwick", brightWhite},
-        {5, 1, "Jumping from ", brightWhite},
-        {5, 14, "Main Menu", yellow},
-        {5, 23, " to ", brightWhite},
-        {5, 27, "Files Menu.", yellow},
+        {2, 1, versionLine, yellow},      {3, 1, titleLine, brightWhite},
+        {5, 1, jumpOpening, brightWhite}, {5, 14, "Main Menu", yellow},
+        {5, 23, jumpJoint, brightWhite},  {5, 27, "Files Menu.", yellow},
     };
     for (const Span& span : spans) {
         EXPECT_TRUE(showsSpan(session, span));
     }
     EXPECT_EQ(session.lineText(1), "$ tarnwick node1 files");
     EXPECT_EQ(session.cursor(), (TerminalCursor{6, 1}));
-    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    EXPECT_EQ(menuCodeOf(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")), filesMenuCode);
 }
 
 TEST_F(ProgramScreenTest, StartOnTheLastLineScrollsTheTextAreaAndKeepsTheLastLine) {
-    std::string record(256, '\0');
-    record[28] = 6;
-    writeFile("node1/NWORK/DOORS.TMP", record);
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord({.menuCode = 6}));
     PtySession session(25, 80);
     session.feedTerminal("\x1b[1;1Hfirst line\x1b[25;1H$ tarnwick node1 main");
     ASSERT_TRUE(session.start(tarnwick({"node1", "main"})));
@@ -123,8 +116,8 @@ TEST_F(ProgramScreenTest, StartOnTheLastLineScrollsTheTextAreaAndKeepsTheLastLin
     // The first operation scrolls lines 1-24 up one; the banner begins on line 24 in the
     // cursor's column, and each line end scrolls again.
     EXPECT_EQ(session.lineText(25), "$ tarnwick node1 main");
-    EXPECT_TRUE(showsSpan(session, {20, 22, "Tarnwick Version 1.0 by Brisleth", yellow}));
-    EXPECT_TRUE(showsSpan(session, {23, 1, "Jumping from ", brightWhite}));
+    EXPECT_TRUE(showsSpan(session, {20, 22, versionLine, yellow}));
+    EXPECT_TRUE(showsSpan(session, {23, 1, jumpOpening, brightWhite}));
     EXPECT_TRUE(showsSpan(session, {23, 14, "Mesage Menu", yellow}));
     EXPECT_TRUE(showsSpan(session, {23, 29, "Main Menu.", yellow}));
     EXPECT_EQ(session.cursor(), (TerminalCursor{24, 1}));
@@ -138,7 +131,7 @@ TEST_F(ProgramScreenTest, FailureReportWaitsForANewKey) {
     // Typed before the program started: waiting in the terminal's input when the prompt comes.
     ASSERT_TRUE(session.typeAhead("early keys"));
     ASSERT_TRUE(session.start(tarnwick({"node1", "main"})));
-    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(session.waitForOutput(keyPrompt));
     ASSERT_TRUE(session.waitUntilReading());
     session.readFor(milliseconds(100));
     ASSERT_TRUE(session.running()) << "a key typed before the prompt answered it";
@@ -151,11 +144,11 @@ TEST_F(ProgramScreenTest, FailureReportWaitsForANewKey) {
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 255);
     // The early keys were echoed before the program switched echo off; the banner follows them.
-    EXPECT_EQ(session.lineText(1), "early keysTarnwick Version 1.0 by Brisleth");
+    EXPECT_EQ(session.lineText(1), "early keys" + std::string(versionLine));
     EXPECT_EQ(session.lineText(4), "");
-    EXPECT_EQ(session.lineText(5), "Path not found in module TARNWICK at address 1000:0100");
+    EXPECT_EQ(session.lineText(5), failureLine("Path not found", "1000:0100"));
     EXPECT_EQ(session.lineText(6), "");
-    EXPECT_EQ(session.lineText(7), "Hit any key to return to system");
+    EXPECT_EQ(session.lineText(7), keyPrompt);
     EXPECT_EQ(session.lineText(8), "");
     EXPECT_EQ(session.cursor(), (TerminalCursor{8, 1}));
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
@@ -169,7 +162,7 @@ TEST_F(ProgramScreenTest, FailureReportDoesNotWaitWithoutTheKeyboard) {
     ASSERT_TRUE(session.start(tarnwick({"node1", "main"}, StandardInput::DevNull)));
     ASSERT_TRUE(session.waitForExit(milliseconds(3000)));
     EXPECT_EQ(session.exitStatus(), 255);
-    EXPECT_EQ(session.output().find("Hit any key"), std::string::npos);
+    EXPECT_EQ(session.output().find(keyPrompt), std::string::npos);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
@@ -179,7 +172,7 @@ TEST_F(ProgramScreenTest, EndingSignalDuringTheKeyWaitPutsTheTerminalBack) {
         SCOPED_TRACE(signalNumber);
         PtySession session(25, 80);
         ASSERT_TRUE(session.start(tarnwick({"node1", "main"})));
-        ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+        ASSERT_TRUE(session.waitForOutput(keyPrompt));
         ASSERT_TRUE(session.waitUntilReading());
         session.sendSignal(signalNumber);
         ASSERT_TRUE(session.waitForExit());

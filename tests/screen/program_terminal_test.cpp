@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
+#include "support/strace.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -28,16 +31,9 @@ using std::chrono::milliseconds;
 
 constexpr int yellow = 11; // libvterm's index of PC colour 14
 const std::vector<std::string> utf8Terminal = {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-constexpr const char* stracePath = "/usr/bin/strace";
 
 // CUP, HVP and DECSTBM: sequences that need to know where the cursor is.
 const std::regex positioning("\x1b\\[[0-9;]*[Hfr]");
-
-std::string recordWithCode(char code) {
-    std::string record(256, '\0');
-    record[28] = code;
-    return record;
-}
 
 // The line of the screen that contains text, or 0.
 int lineShowing(const PtySession& session, const std::string& text) {
@@ -49,19 +45,18 @@ int lineShowing(const PtySession& session, const std::string& text) {
     return 0;
 }
 
-// Empty when strace can trace here; otherwise why not.
-std::string straceUnavailable() {
+// Empty when strace can trace the program on its terminal here; otherwise why not.
+std::string traceUnavailable() {
 #if defined(TARNWICK_SANITIZED)
     return "the sanitizer runtime does not run under ptrace";
 #else
-    if (access(stracePath, X_OK) != 0) {
-        return "strace is not installed";
-    }
-    if (std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") != 0) {
-        return "ptrace is refused here";
-    }
-    return "";
+    return straceUnavailable();
 #endif
+}
+
+// The menu code of node1's record.
+std::uint16_t recordedCode(const std::filesystem::path& directory) {
+    return menuCodeOf(readFileBytes(directory / "node1/NWORK/DOORS.TMP")).value_or(0xFFFF);
 }
 
 // The calls of a strace log, in order, without its notes of signals and of the exit.
@@ -160,13 +155,11 @@ protected:
                                                   const std::vector<std::string>& command,
                                                   const std::string& inject = "",
                                                   const std::string& calls = "ioctl") {
-        std::vector<std::string> arguments = {stracePath, "-o", log.string(), "-e",
-                                              "trace=" + calls};
+        std::vector<std::string> options = {"-e", "trace=" + calls};
         if (!inject.empty()) {
-            arguments.insert(arguments.end(), {"-e", "inject=" + inject});
+            options.insert(options.end(), {"-e", "inject=" + inject});
         }
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        return arguments;
+        return straceCommand(log, options, command);
     }
 
     // The program under strace, its ioctl calls (or calls) logged to log.
@@ -180,19 +173,19 @@ protected:
 // Nothing may stop the run (SIGTTOU on a mode change, SIGTTIN on a read): it asks no cursor
 // position, draws as a teletype, changes no mode, discards none of the foreground's input.
 TEST_F(ProgramTerminalTest, BackgroundJumpIsMadeAsATeletypeAndTouchesNoSetting) {
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
     // The foreground's keys, waiting in the terminal's input.
     ASSERT_TRUE(session.typeAhead("typed"));
     ASSERT_TRUE(session.start(inBackground(tarnwickCommand({"node1", "files"}))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
     EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
 
     EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos) << "the cursor was asked";
     EXPECT_FALSE(std::regex_search(session.output(), positioning)) << "the cursor was placed";
     EXPECT_EQ(session.output().find("\x1b[?7l"), std::string::npos) << "autowrap was changed";
-    const int line = lineShowing(session, "Jumping from Main Menu to Files Menu.");
+    const int line = lineShowing(session, jumpLine("Main Menu", "Files Menu"));
     ASSERT_NE(line, 0);
     EXPECT_EQ(session.cell(line, 14).foreground, (TerminalColour{false, yellow}));
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
@@ -205,27 +198,26 @@ TEST_F(ProgramTerminalTest, BackgroundFailureReportWaitsForNoKey) {
     ASSERT_TRUE(session.start(inBackground(tarnwickCommand({"node1", "main"}))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped or waits";
     EXPECT_EQ(session.exitStatus(), 255);
-    EXPECT_NE(session.output().find("Path not found in module TARNWICK at address 1000:0100"),
-              std::string::npos);
-    EXPECT_EQ(session.output().find("Hit any key"), std::string::npos);
+    EXPECT_NE(session.output().find(failureLine("Path not found", "1000:0100")), std::string::npos);
+    EXPECT_EQ(session.output().find(keyPrompt), std::string::npos);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
 // From the background not one terminal setting is made, no input flushed, no key given back,
 // even where the ignored SIGTTOU would let them through.
 TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
-    const std::string unavailable = straceUnavailable();
+    const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
     const std::filesystem::path log = dir() / "background.log";
     ASSERT_TRUE(
         session.start(inBackground(tracingIoctls(log, tarnwickCommand({"node1", "files"})))));
     ASSERT_TRUE(session.waitForExit(milliseconds(5000))) << "the run was stopped";
     EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
     const std::vector<std::string> calls = ioctlCalls(log);
     EXPECT_FALSE(calls.empty());
     for (const char* change : {"TCSETS", "TCFLSH", "TIOCSTI"}) {
@@ -236,7 +228,7 @@ TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
 // Keys typed before the query and while it waits, an arrow key among them, go back to the
 // terminal's input in their order, unseen on the drawn screen.
 TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
     session.answerQueries(true, milliseconds(30));
     ASSERT_TRUE(session.typeAhead("ab"));
@@ -245,7 +237,7 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     session.typeKeys("c\x1b[Ad");
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP")[28], 5);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
     EXPECT_NE(session.output().find("\x1b[?7l"), std::string::npos) << "not drawn as the screen";
     EXPECT_EQ(lineShowing(session, "[A"), 0) << "a key given back was echoed";
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
@@ -259,7 +251,7 @@ TEST_F(ProgramTerminalTest, KeyThatLooksLikeACursorReportIsGivenBackAsAKey) {
     const std::string lookalike = "\x1b[1;5R";
     for (const bool duringTheWait : {false, true}) {
         SCOPED_TRACE(duringTheWait ? "during the wait" : "typed ahead");
-        writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
         PtySession session(25, 80);
         session.feedTerminal("\x1b[10;1H");
         if (!duringTheWait) {
@@ -277,8 +269,8 @@ TEST_F(ProgramTerminalTest, KeyThatLooksLikeACursorReportIsGivenBackAsAKey) {
         }
         ASSERT_TRUE(session.waitForExit());
         EXPECT_EQ(session.exitStatus(), 0);
-        EXPECT_EQ(lineShowing(session, "Tarnwick Version 1.0 by Brisleth"), 10);
-        EXPECT_EQ(lineShowing(session, "Jumping from Main Menu to Files Menu."), 13);
+        EXPECT_EQ(lineShowing(session, std::string(versionLine)), 10);
+        EXPECT_EQ(lineShowing(session, jumpLine("Main Menu", "Files Menu")), 13);
         EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
         EXPECT_EQ(session.takePendingInput(), lookalike + "k");
     }
@@ -294,7 +286,7 @@ TEST_F(ProgramTerminalTest, TerminalThatIsNotTheControllingOneIsTheForeground) {
     PtyProgram program = tarnwick({"node1", "main"});
     program.controllingTerminal = false;
     ASSERT_TRUE(session.start(program));
-    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(session.waitForOutput(keyPrompt));
     ASSERT_TRUE(session.waitUntilReading());
     session.readFor(milliseconds(50));
     ASSERT_TRUE(session.running()) << "the report did not wait for a key";
@@ -304,9 +296,9 @@ TEST_F(ProgramTerminalTest, TerminalThatIsNotTheControllingOneIsTheForeground) {
     EXPECT_NE(session.output().find("\x1b[6n"), std::string::npos) << "the cursor was not asked";
     EXPECT_TRUE(std::regex_search(session.output(), positioning)) << "drawn as a teletype";
     EXPECT_NE(session.output().find("\x1b[?7l"), std::string::npos) << "drawn as a teletype";
-    EXPECT_EQ(session.lineText(5), "Tarnwick Version 1.0 by Brisleth");
-    EXPECT_EQ(session.lineText(9), "Path not found in module TARNWICK at address 1000:0100");
-    EXPECT_EQ(session.lineText(11), "Hit any key to return to system");
+    EXPECT_EQ(session.lineText(5), versionLine);
+    EXPECT_EQ(session.lineText(9), failureLine("Path not found", "1000:0100"));
+    EXPECT_EQ(session.lineText(11), keyPrompt);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 
@@ -330,7 +322,7 @@ TEST_F(ProgramTerminalTest, TerminalReachedAsDevTtyIsSavedOnce) {
         PtyProgram program = tarnwick({"NONODE", "main"}, c.input);
         program.standardOutput = c.output;
         ASSERT_TRUE(session.start(program));
-        ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+        ASSERT_TRUE(session.waitForOutput(keyPrompt));
         // An emulator that knows no TIOCGDEV cannot tell the terminal behind /dev/tty: the key
         // wait then changes nothing through it, and waits for nothing.
         if (c.input == StandardInput::Terminal || !tarnwickRunsUnderEmulator()) {
@@ -340,8 +332,7 @@ TEST_F(ProgramTerminalTest, TerminalReachedAsDevTtyIsSavedOnce) {
         }
         ASSERT_TRUE(session.waitForExit());
         EXPECT_EQ(session.exitStatus(), 255);
-        EXPECT_NE(lineShowing(session, "Path not found in module TARNWICK at address 1000:0100"),
-                  0);
+        EXPECT_NE(lineShowing(session, failureLine("Path not found", "1000:0100")), 0);
         EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     }
 }
@@ -351,7 +342,7 @@ TEST_F(ProgramTerminalTest, TerminalReachedAsDevTtyIsSavedOnce) {
 // changed through standard input: the report waits for no key, and the copy the end puts back
 // is the one saved before the run's echo went off.
 TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
-    const std::string unavailable = straceUnavailable();
+    const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
@@ -380,7 +371,7 @@ TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
             PtyProgram program = traced({"NONODE", "main"}, dir() / "count.log", "", calls);
             program.standardInput = c.input;
             ASSERT_TRUE(counting.start(program));
-            ASSERT_TRUE(counting.waitForOutput("Hit any key to return to system"));
+            ASSERT_TRUE(counting.waitForOutput(keyPrompt));
             ASSERT_TRUE(waitForKeyWait(counting));
             counting.typeKeys("k");
             ASSERT_TRUE(counting.waitForExit());
@@ -413,12 +404,11 @@ TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
 // Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and
 // nothing else changes.
 TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
-    const std::string unavailable = straceUnavailable();
+    const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    const std::filesystem::path record = dir() / "node1/NWORK/DOORS.TMP";
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     std::vector<int> giveBacks;
     {
         PtySession counting(25, 80);
@@ -429,7 +419,7 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
         giveBacks = callNumbers(ioctlCalls(dir() / "count.log"), "TIOCSTI");
         ASSERT_EQ(giveBacks.size(), 3U);
     }
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
     ASSERT_TRUE(session.typeAhead("xyz"));
     const std::string inject = "ioctl:error=EIO:when=" + std::to_string(giveBacks.front()) +
@@ -437,7 +427,7 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
     ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(readFileBytes(record)[28], 5);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
     const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
     ASSERT_GE(calls.size(), static_cast<std::size_t>(giveBacks.front()));
     EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("TIOCSTI"),
@@ -452,11 +442,11 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
 // left silent and non-canonical); what the end puts back is still the copy saved before the
 // first change.
 TEST_F(ProgramTerminalTest, FailedReturnAfterTheQueryIsNotWhatTheEndPutsBack) {
-    const std::string unavailable = straceUnavailable();
+    const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     std::vector<int> settings;
     {
         PtySession counting(25, 80);
@@ -480,11 +470,11 @@ TEST_F(ProgramTerminalTest, FailedReturnAfterTheQueryIsNotWhatTheEndPutsBack) {
 // The run's own setting, made once the drawing begins and seen in the call that makes it: the
 // flags of the saved modes with echo off and NOFLSH on, still canonical.
 TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
-    const std::string unavailable = straceUnavailable();
+    const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", recordWithCode(4));
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
     ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "run.log")));
     ASSERT_TRUE(session.waitForExit());
@@ -521,7 +511,7 @@ TEST_F(ProgramTerminalTest, KeyWaitKeepsTheBreakSettingsAndIgnoresCtrlZ) {
         shellRunning("set -m; \"$0\" \"$@\"; exit $?", tarnwickCommand({"node1", "main"})),
         utf8Terminal, dir(), StandardInput::Terminal};
     ASSERT_TRUE(session.start(program));
-    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(session.waitForOutput(keyPrompt));
     ASSERT_TRUE(waitForKeyWait(session));
     const termios during = session.modesNow();
     EXPECT_EQ(during.c_lflag & ECHO, 0U) << "echo on during the run";
@@ -552,7 +542,7 @@ TEST_F(ProgramTerminalTest, KeyWaitMovedToTheBackgroundEndsAndPutsTheModesBack) 
                      tarnwickCommand({"node1", "main"})),
         utf8Terminal, dir(), StandardInput::Terminal};
     ASSERT_TRUE(session.start(program));
-    ASSERT_TRUE(session.waitForOutput("Hit any key to return to system"));
+    ASSERT_TRUE(session.waitForOutput(keyPrompt));
     ASSERT_TRUE(waitForKeyWait(session));
     const std::string shell = std::to_string(session.childProcess());
     const pid_t job =
@@ -596,8 +586,7 @@ TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.endingSignal(), 0);
     EXPECT_EQ(session.exitStatus(), 255);
-    EXPECT_NE(session.output().find("Disk full in module TARNWICK at address 1000:0230"),
-              std::string::npos);
+    EXPECT_NE(session.output().find(failureLine("Disk full", "1000:0230")), std::string::npos);
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), "");
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "support/expected_output.hpp"
+
 namespace tarnwick::testing {
 
 namespace {
@@ -112,19 +114,19 @@ const Script& usageScreenScript() {
         {"clear"},
         {"line", ""},
         {"color", "14", "0"},
-        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"line", std::string(versionLine)},
         {"border", "15", "0", "0"},
-        {"line", "Brisleth's Tarnwick"},
-        {"line", std::string(noticeText)},
+        {"line", std::string(titleLine)},
+        {"line", std::string(noticeLine)},
         {"line", ""},
         {"border", "10", "0", "0"},
-        {"text", "Usage: "},
+        {"text", std::string(usageLabel)},
         {"border", "14", "0", "0"},
-        {"line", "TARNWICK path  menu"},
+        {"line", std::string(usageForm)},
         {"line", ""},
         {"border", "9", "0", "0"},
-        {"line", "Where path is the path to your node's main directory."},
-        {"line", "And menu is the menu to wish to jump to."},
+        {"line", std::string(pathHelpLine)},
+        {"line", std::string(menuHelpLine)},
     };
     return script;
 }
@@ -132,10 +134,10 @@ const Script& usageScreenScript() {
 Script bannerScript() {
     return {
         {"color", "14", "0"},
-        {"line", "Tarnwick Version 1.0 by Brisleth"},
+        {"line", std::string(versionLine)},
         {"color", "15", "0"},
-        {"line", "Brisleth's Tarnwick"},
-        {"line", std::string(noticeText)},
+        {"line", std::string(titleLine)},
+        {"line", std::string(noticeLine)},
     };
 }
 std::vector<std::string> scriptWords(const Script& script) {
@@ -149,8 +151,14 @@ std::vector<std::string> scriptWords(const Script& script) {
 Script jumpScreenScript(const std::string& fromName, const std::string& toName) {
     Script script = bannerScript();
     const Script report = {
-        {"text", "Jumping from "}, {"color", "14", "0"}, {"text", fromName}, {"color", "15", "0"},
-        {"text", " to "},          {"color", "14", "0"}, {"text", toName},   {"line", "."},
+        {"text", std::string(jumpOpening)},
+        {"color", "14", "0"},
+        {"text", fromName},
+        {"color", "15", "0"},
+        {"text", std::string(jumpJoint)},
+        {"color", "14", "0"},
+        {"text", toName},
+        {"line", std::string(jumpEnd)},
     };
     script.insert(script.end(), report.begin(), report.end());
     return script;
@@ -160,7 +168,7 @@ Script failureReportScript(const std::string& report) {
     Script script = bannerScript();
     const Script ending = {
         {"report", "\r\n" + report + "\r\n"},
-        {"report", "\r\nHit any key to return to system"},
+        {"report", "\r\n" + std::string(keyPrompt)},
         {"key"},
         {"report", "\r\n"},
     };

@@ -36,10 +36,6 @@ std::optional<std::vector<ScriptStep>> parseScript(const std::vector<std::string
 /// A script as its steps, each a step word and its arguments.
 using Script = std::vector<std::vector<std::string>>;
 
-/// The notice line of the program's banner.
-inline constexpr std::string_view noticeText =
-    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
-
 /// A script's words as the driver takes them: each step word and its arguments, in order.
 std::vector<std::string> scriptWords(const Script& script);
 

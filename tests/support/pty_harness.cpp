@@ -22,8 +22,7 @@
 #include <vterm.h>
 
 #include "support/argv.hpp"
-
-extern char** environ;
+#include "support/process.hpp"
 
 namespace tarnwick::testing {
 
@@ -43,25 +42,6 @@ constexpr std::string_view readSyscallPrefix = "63 ";
 #else
 #error "the read syscall number of this architecture is not known"
 #endif
-
-// The child's environment: the test's own, with the program's settings applied on top.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& changes) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
-    }
-    for (const std::string& change : changes) {
-        const std::size_t equals = change.find('=');
-        const std::string name = change.substr(0, equals);
-        std::erase_if(entries, [&](const std::string& entry) {
-            return entry.compare(0, name.size() + 1, name + "=") == 0;
-        });
-        if (equals != std::string::npos) {
-            entries.push_back(change);
-        }
-    }
-    return entries;
-}
 
 TerminalColour colourOf(const VTermColor& colour, bool foreground) {
     const bool isDefault =
@@ -149,7 +129,7 @@ bool PtySession::start(const PtyProgram& program) {
     tcgetattr(slave, &slaveModesBefore);
 
     std::vector<std::string> arguments = program.arguments;
-    std::vector<std::string> environment = childEnvironment(program.environment);
+    std::vector<std::string> environment = environmentWith(program.environment);
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
     const std::string directory = program.workingDirectory.string();

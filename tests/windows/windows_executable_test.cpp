@@ -29,10 +29,6 @@ std::string fileBytes(const std::string& buildPath) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::wstring widened(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 // The copyright line of the licence the program is distributed under.
 std::wstring licenceCopyright() {
     std::istringstream licence(fileBytes(LICENCE_FILE));
