@@ -1,9 +1,10 @@
 // Acceptance cases for the whole program: the real binary on real node directories, its
-// redirected output compared byte for byte, and the failure report on a real terminal.
+// redirected output compared byte for byte.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -16,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/lock_holder.hpp"
 #include "support/process.hpp"
-#include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -27,58 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view versionLine = "Tarnwick Version 1.0 by Brisleth";
-constexpr std::string_view titleLine = "Brisleth's Tarnwick";
-constexpr std::string_view noticeLine =
-    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
-
-std::string crlf(std::string_view line) {
-    return std::string(line) + "\r\n";
-}
-
-std::string banner() {
-    return crlf(versionLine) + crlf(titleLine) + crlf(noticeLine);
-}
-
-std::string usageScreen() {
-    return "\r\n" + banner() + "\r\n" + crlf("Usage: TARNWICK path  menu") + "\r\n" +
-           crlf("Where path is the path to your node's main directory.") +
-           crlf("And menu is the menu to wish to jump to.");
-}
-
-std::string jumpReport(std::string_view fromName, std::string_view toName) {
-    return banner() + "Jumping from " + std::string(fromName) + " to " + std::string(toName) +
-           ".\r\n";
-}
-
-std::string unknownKeywordReport(std::string_view printedAfterError) {
-    return banner() + "Error: " + std::string(printedAfterError);
-}
-
-// A record whose bytes all differ from their neighbours, with the menu code bytes given.
-std::string patternBytes(std::size_t size, std::uint8_t codeLow = 4, std::uint8_t codeHigh = 0) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
-    }
-    if (size > 28) {
-        bytes[28] = static_cast<char>(codeLow);
-    }
-    if (size > 29) {
-        bytes[29] = static_cast<char>(codeHigh);
-    }
-    return bytes;
-}
-
-// What the file must hold after a jump: record 1 padded to 256 bytes, the new code at 28-29.
-std::string afterJump(std::string before, std::uint8_t newCode) {
-    if (before.size() < 256) {
-        before.resize(256, '\0');
-    }
-    before[28] = static_cast<char>(newCode);
-    before[29] = '\0';
-    return before;
-}
+// Every failure to resolve a node path is reported at the node path's step.
+constexpr std::string_view nodePathStep = "1000:0100";
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -104,8 +55,7 @@ std::string repeated(std::string_view piece, std::size_t count) {
                << "exit status " << result.exitStatus << " (signal " << result.signal
                << "), output: " << ::testing::PrintToString(result.output);
     }
-    const std::string expectedStart =
-        banner() + "\r\n" + std::string(message) + " in module TARNWICK at address ";
+    const std::string expectedStart = bannerBytes() + crlf("") + failureLine(message, "");
     const std::regex form(R"(^[0-9A-F]{4}:[0-9A-F]{4}\r\n$)");
     if (result.output.rfind(expectedStart, 0) != 0 ||
         !std::regex_match(result.output.substr(expectedStart.size()), form)) {
@@ -120,16 +70,17 @@ std::string repeated(std::string_view piece, std::size_t count) {
 }
 
 // A jump from the main menu to the files menu was made, or, when error names a message, the run
-// ended in that failure report and the record is unchanged.
-void expectFilesJumpOrFailure(const RunResult& result, const char* error, const std::string& before,
-                              const fs::path& doors) {
+// ended in that failure report at the node path's step and the record is unchanged.
+void expectFilesJumpOrNodePathFailure(const RunResult& result, const char* error,
+                                      const std::string& before, const fs::path& doors) {
     if (error == nullptr) {
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
-        EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+        EXPECT_EQ(jumpReportBytes("Main Menu", "Files Menu"), result.output);
+        EXPECT_EQ(withMenuCode(before, 5), readFileBytes(doors));
         return;
     }
-    EXPECT_TRUE(isFailureReport(result, error));
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_EQ(failureReportBytes(error, nodePathStep), result.output);
     EXPECT_EQ(before, readFileBytes(doors));
 }
 
@@ -151,25 +102,44 @@ protected:
 };
 
 TEST_F(AcceptanceTest, TypicalRunJumpsAndReportsOnFileAndPipeAlike) {
-    const std::string before = patternBytes(256, 4);
-    const fs::path doors = makeNode("NODE1", before);
-
-    const RunResult toFile = run({"node1", "files"});
-    EXPECT_EQ(0, toFile.exitStatus);
-    EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), toFile.output);
-    EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
-
-    writeFile("NODE1/NWORK/DOORS.TMP", before);
-    const RunResult toPipe = run({"node1", "files"}, OutputTo::Pipe);
-    EXPECT_EQ(0, toPipe.exitStatus);
-    EXPECT_EQ(toFile.output, toPipe.output);
-    EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+    struct StreamCase {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::uint16_t codeBefore;
+        std::string output;
+        std::optional<std::uint16_t> codeAfter; // nothing: the record is left as it was
+    };
+    const StreamCase streamCases[] = {
+        {"jump from the main menu",
+         {"node1", "files"},
+         4,
+         jumpReportBytes("Main Menu", "Files Menu"),
+         5},
+        {"jump from the logon menu",
+         {"node1", "main"},
+         3,
+         jumpReportBytes("Logon", "Main Menu"),
+         4},
+        {"usage screen", {}, 4, usageScreenBytes(), std::nullopt},
+    };
+    for (const StreamCase& c : streamCases) {
+        for (const OutputTo outputTo : {OutputTo::File, OutputTo::Pipe}) {
+            SCOPED_TRACE(std::string(c.label) + (outputTo == OutputTo::File ? ", file" : ", pipe"));
+            const std::string before = patternedRecord({.menuCode = c.codeBefore});
+            const fs::path doors = makeNode("NODE1", before);
+            const RunResult result = run(c.arguments, outputTo);
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(c.output, result.output);
+            EXPECT_EQ(c.codeAfter ? withMenuCode(before, *c.codeAfter) : before,
+                      readFileBytes(doors));
+        }
+    }
 }
 
 TEST_F(AcceptanceTest, EveryMenuWordInAnyLetterCaseSetsItsCode) {
     struct MenuCase {
         const char* word;
-        std::uint8_t code;
+        std::uint16_t code;
         const char* toName;
     };
     const MenuCase menuCases[] = {
@@ -179,55 +149,56 @@ TEST_F(AcceptanceTest, EveryMenuWordInAnyLetterCaseSetsItsCode) {
         {"Main", 4, "Main Menu"},       {"MAIN", 4, "Main Menu"},
         {"files", 5, "Files Menu"},     {"fILES", 5, "Files Menu"},
         {"message", 6, "Message Menu"}, {"Message", 6, "Message Menu"},
-        {"MESSAGE", 6, "Message Menu"}, {"sysop", 7, "Sysop Menu"},
-        {"SysOp", 7, "Sysop Menu"},     {"SYSOP", 7, "Sysop Menu"},
+        {"MESSAGE", 6, "Message Menu"}, {"MeSsAgE", 6, "Message Menu"},
+        {"sysop", 7, "Sysop Menu"},     {"SysOp", 7, "Sysop Menu"},
+        {"SYSOP", 7, "Sysop Menu"},
     };
-    const std::string before = patternBytes(256, 3);
+    const std::string before = patternedRecord({.menuCode = 3});
     for (const MenuCase& c : menuCases) {
         SCOPED_TRACE(c.word);
         const fs::path doors = makeNode("NODE1", before);
         const RunResult result = run({"node1", c.word});
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(jumpReport("Logon", c.toName), result.output);
-        EXPECT_EQ(afterJump(before, c.code), readFileBytes(doors));
+        EXPECT_EQ(jumpReportBytes("Logon", c.toName), result.output);
+        EXPECT_EQ(withMenuCode(before, c.code), readFileBytes(doors));
     }
 }
 
 TEST_F(AcceptanceTest, FromNameFollowsTheRecordedCode) {
     struct FromCase {
         const char* label;
-        std::uint8_t low;
-        std::uint8_t high;
+        std::uint16_t code; // as the record holds it: bytes 28 and 29
         const char* fromName;
     };
     const FromCase fromCases[] = {
-        {"code 0", 0x00, 0x00, "Doors Menu"},
-        {"code 3", 0x03, 0x00, "Logon"},
-        {"code 4", 0x04, 0x00, "Main Menu"},
-        {"code 5", 0x05, 0x00, "Files Menu"},
-        {"code 6 is spelt with one s", 0x06, 0x00, "Mesage Menu"},
-        {"code 7", 0x07, 0x00, "Sysop Menu"},
-        {"code 1 has no name", 0x01, 0x00, ""},
-        {"code 2 has no name", 0x02, 0x00, ""},
-        {"code 8 has no name", 0x08, 0x00, ""},
-        {"high byte counts: 1280", 0x00, 0x05, ""},
-        {"high byte counts: 262", 0x06, 0x01, ""},
-        {"minus one", 0xFF, 0xFF, ""},
-        {"most negative", 0x00, 0x80, ""},
+        {"code 0", 0x0000, "Doors Menu"},
+        {"code 3", 0x0003, "Logon"},
+        {"code 4", 0x0004, "Main Menu"},
+        {"code 5", 0x0005, "Files Menu"},
+        {"code 6 is spelt with one s", 0x0006, "Mesage Menu"},
+        {"code 7", 0x0007, "Sysop Menu"},
+        {"code 1 has no name", 0x0001, ""},
+        {"code 2 has no name", 0x0002, ""},
+        {"code 8 has no name", 0x0008, ""},
+        {"high byte counts: 1280", 0x0500, ""},
+        {"high byte counts: 262", 0x0106, ""},
+        {"minus one", 0xFFFF, ""},
+        {"most negative", 0x8000, ""},
+        {"high byte 0x80 beside a menu's low byte", 0x8005, ""},
     };
     for (const FromCase& c : fromCases) {
         SCOPED_TRACE(c.label);
-        const std::string before = patternBytes(256, c.low, c.high);
+        const std::string before = patternedRecord({.menuCode = c.code});
         const fs::path doors = makeNode("NODE1", before);
         const RunResult result = run({"node1", "message"});
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(jumpReport(c.fromName, "Message Menu"), result.output);
-        EXPECT_EQ(afterJump(before, 6), readFileBytes(doors));
+        EXPECT_EQ(jumpReportBytes(c.fromName, "Message Menu"), result.output);
+        EXPECT_EQ(withMenuCode(before, 6), readFileBytes(doors));
     }
 }
 
 TEST_F(AcceptanceTest, JumpToTheRecordedMenuStillRewritesTheRecord) {
-    const std::string before = patternBytes(256, 5);
+    const std::string before = patternedRecord({.menuCode = 5});
     const fs::path doors = makeNode("NODE1", before);
     const auto longAgo = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() -
                                                                   std::chrono::hours(24 * 365));
@@ -235,7 +206,7 @@ TEST_F(AcceptanceTest, JumpToTheRecordedMenuStillRewritesTheRecord) {
 
     const RunResult result = run({"node1", "files"});
     EXPECT_EQ(0, result.exitStatus);
-    EXPECT_EQ(jumpReport("Files Menu", "Files Menu"), result.output);
+    EXPECT_EQ(jumpReportBytes("Files Menu", "Files Menu"), result.output);
     EXPECT_EQ(before, readFileBytes(doors));
     EXPECT_GT(fs::last_write_time(doors), longAgo) << "the record was not written";
 }
@@ -244,23 +215,44 @@ TEST_F(AcceptanceTest, CommandLineWordsAreSplitAtBlanksAndTabsOnly) {
     struct SplitCase {
         const char* label;
         std::vector<std::string> arguments;
+        std::uint16_t code;
+        const char* toName;
     };
     const SplitCase splitCases[] = {
-        {"two plain words", {"node1", "files"}},
-        {"blanks and tabs around and between", {"  node1\t", "\t files  "}},
-        {"both words in one argument", {"node1 \t files"}},
-        {"a leading tab separates", {"\tnode1", "files"}},
-        {"words after the second are ignored", {"node1", "files", "sysop", "x", "y", "z", "w"}},
-        {"a carriage return ends the command line", {"node1", "files\rsysop"}},
+        {"two plain words", {"node1", "files"}, 5, "Files Menu"},
+        {"two plain words, another menu", {"node1", "sysop"}, 7, "Sysop Menu"},
+        {"both words in capitals", {"NODE1", "SYSOP"}, 7, "Sysop Menu"},
+        {"both words in mixed case", {"Node1", "SySoP"}, 7, "Sysop Menu"},
+        {"blanks and tabs around and between", {"  node1\t", "\t files  "}, 5, "Files Menu"},
+        {"tabs and blanks on both sides of each word",
+         {"\t node1 \t", " \tsysop\t "},
+         7,
+         "Sysop Menu"},
+        {"both words in one argument", {"node1 \t files"}, 5, "Files Menu"},
+        {"both words in one argument, one blank between", {"node1 sysop"}, 7, "Sysop Menu"},
+        {"a leading tab separates", {"\tnode1", "files"}, 5, "Files Menu"},
+        {"words after the second are ignored",
+         {"node1", "files", "sysop", "x", "y", "z", "w"},
+         5,
+         "Files Menu"},
+        {"menu words after the second are ignored",
+         {"node1", "sysop", "main", "doors"},
+         7,
+         "Sysop Menu"},
+        {"a carriage return ends the command line", {"node1", "files\rsysop"}, 5, "Files Menu"},
+        {"a carriage return ends the second word", {"node1", "sysop\rmain"}, 7, "Sysop Menu"},
+        {"a trailing slash on the node path", {"node1/", "sysop"}, 7, "Sysop Menu"},
+        {"a dot and doubled slashes in the node path", {"./node1//", "sysop"}, 7, "Sysop Menu"},
     };
-    const std::string before = patternBytes(256, 4);
+    // Longer than a record: the bytes behind it stay as they are.
+    const std::string before = patternedRecord({.size = 1000});
     for (const SplitCase& c : splitCases) {
         SCOPED_TRACE(c.label);
         const fs::path doors = makeNode("NODE1", before);
         const RunResult result = run(c.arguments);
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
-        EXPECT_EQ(afterJump(before, 5), readFileBytes(doors));
+        EXPECT_EQ(jumpReportBytes("Main Menu", c.toName), result.output);
+        EXPECT_EQ(withMenuCode(before, c.code), readFileBytes(doors));
     }
 }
 
@@ -274,12 +266,15 @@ TEST_F(AcceptanceTest, MissingWordShowsUsageScreenAndTouchesNoFile) {
         {"one empty argument", {""}},
         {"two empty arguments", {"", ""}},
         {"blanks only", {"   ", " "}},
+        {"blanks only, one argument", {"   "}},
         {"tabs only", {"\t\t"}},
         {"blanks and tabs only", {" \t ", "\t"}},
         {"one word", {"node1"}},
         {"one word after a blank", {"", "node1"}},
         {"one word and an empty one", {"node1", ""}},
         {"one word and a tab", {"node1", "\t"}},
+        {"one word among blanks", {" node1 ", "  "}},
+        {"one word after a tab", {"\t", "node1"}},
         {"second word behind a carriage return", {"node1\rfiles"}},
         {"carriage return first", {"\rnode1", "files"}},
     };
@@ -288,7 +283,7 @@ TEST_F(AcceptanceTest, MissingWordShowsUsageScreenAndTouchesNoFile) {
         SCOPED_TRACE(c.label);
         const RunResult result = run(c.arguments);
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(usageScreen(), result.output);
+        EXPECT_EQ(usageScreenBytes(), result.output);
         EXPECT_FALSE(fs::exists(dir() / "NODE1/NWORK/DOORS.TMP"));
     }
 }
@@ -301,19 +296,24 @@ TEST_F(AcceptanceTest, UnknownKeywordPrintsErrorAndLeavesFileUnwritten) {
     };
     const KeywordCase keywordCases[] = {
         {"abbreviation", "msg", "MSG\r\n"},
+        {"abbreviation of another menu", "mess", "MESS\r\n"},
         {"mixed-case abbreviation", "Mess", "MESS\r\n"},
         {"comma is part of the word", "main,", "MAIN,\r\n"},
         {"trailing dot is part of the word", "doors.", "DOORS.\r\n"},
         {"carriage return cuts the word", "fi\rles", "FI\r\n"},
         {"high bytes pass unchanged", "m\xe4in", "M\xe4IN\r\n"},
+        {"a high byte at the end passes unchanged", "main\xe9", "MAIN\xe9\r\n"},
+        {"quotes are part of the word", "\"main\"", "\"MAIN\"\r\n"},
         {"line feed becomes a line end", "ma\nin", "MA\r\nIN\r\n"},
         {"word that just fits the line", std::string(73, 'k'), std::string(73, 'K') + "\r\n"},
         {"word one too long starts a new line", std::string(74, 'k'),
          "\r\n" + std::string(74, 'K') + "\r\n"},
+        {"100 letters start a new line", std::string(100, 'x'),
+         "\r\n" + std::string(100, 'X') + "\r\n"},
         {"long word is not wrapped", std::string(200, 'k'),
          "\r\n" + std::string(200, 'K') + "\r\n"},
     };
-    const std::string before = patternBytes(300, 4);
+    const std::string before = patternedRecord({.size = 300});
     for (const KeywordCase& c : keywordCases) {
         SCOPED_TRACE(c.label);
         const fs::path doors = makeNode("NODE1", before);
@@ -322,23 +322,29 @@ TEST_F(AcceptanceTest, UnknownKeywordPrintsErrorAndLeavesFileUnwritten) {
         fs::last_write_time(doors, longAgo);
         const RunResult result = run({"node1", c.word});
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(unknownKeywordReport(c.printed), result.output);
+        EXPECT_EQ(unknownWordBytes(c.printed), result.output);
         EXPECT_EQ(before, readFileBytes(doors));
         EXPECT_EQ(longAgo, fs::last_write_time(doors)) << "the file was written";
     }
 }
 
 TEST_F(AcceptanceTest, MissingFileIsCreatedByTheRead) {
-    struct CreateCase {
-        const char* label;
+    struct CreateStep {
         const char* keyword;
         std::string expectedOutput;
-        std::string expectedFile;
+        std::string expectedFile; // after the step
+    };
+    struct CreateCase {
+        const char* label;
+        std::vector<CreateStep> steps; // run one after the other on the same node
     };
     const CreateCase createCases[] = {
-        {"known keyword writes a zero record", "sysop", jumpReport("Doors Menu", "Sysop Menu"),
-         afterJump("", 7)},
-        {"unknown keyword leaves it empty", "mess", unknownKeywordReport("MESS\r\n"), ""},
+        {"known keyword writes a zero record",
+         {{"sysop", jumpReportBytes("Doors Menu", "Sysop Menu"), withMenuCode("", 7)}}},
+        {"unknown keyword leaves it empty", {{"mess", unknownWordBytes("MESS\r\n"), ""}}},
+        {"the empty file it leaves reads as code 0",
+         {{"msg", unknownWordBytes("MSG\r\n"), ""},
+          {"files", jumpReportBytes("Doors Menu", "Files Menu"), withMenuCode("", 5)}}},
     };
     const mode_t mask = umask(022);
     umask(mask);
@@ -346,15 +352,18 @@ TEST_F(AcceptanceTest, MissingFileIsCreatedByTheRead) {
         SCOPED_TRACE(c.label);
         fs::remove_all(dir() / "NODE1");
         makeDir("NODE1/NWORK");
-        const RunResult result = run({"node1", c.keyword});
-        EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(c.expectedOutput, result.output);
-        const fs::path doors = dir() / "NODE1/NWORK/DOORS.TMP";
-        ASSERT_TRUE(fs::is_regular_file(doors));
-        EXPECT_EQ(c.expectedFile, readFileBytes(doors));
-        struct stat info {};
-        ASSERT_EQ(0, stat(doors.c_str(), &info));
-        EXPECT_EQ(0666 & ~mask, info.st_mode & 07777);
+        for (const CreateStep& step : c.steps) {
+            SCOPED_TRACE(step.keyword);
+            const RunResult result = run({"node1", step.keyword});
+            EXPECT_EQ(0, result.exitStatus);
+            EXPECT_EQ(step.expectedOutput, result.output);
+            const fs::path doors = dir() / "NODE1/NWORK/DOORS.TMP";
+            ASSERT_TRUE(fs::is_regular_file(doors));
+            EXPECT_EQ(step.expectedFile, readFileBytes(doors));
+            struct stat info {};
+            ASSERT_EQ(0, stat(doors.c_str(), &info));
+            EXPECT_EQ(0666 & ~mask, info.st_mode & 07777);
+        }
     }
 }
 
@@ -366,20 +375,20 @@ TEST_F(AcceptanceTest, RecordIsRewrittenInPlaceWhateverTheFileLength) {
     };
     const LengthCase lengthCases[] = {
         {"empty file", "", "Doors Menu"},
-        {"10 bytes: the code reads as zero", patternBytes(10), "Doors Menu"},
-        {"29 bytes: low byte from the file, high byte zero", patternBytes(29, 5, 0x77),
-         "Files Menu"},
-        {"exactly 256 bytes", patternBytes(256, 7), "Sysop Menu"},
-        {"257 bytes", patternBytes(257, 3), "Logon"},
-        {"1000 bytes", patternBytes(1000, 6), "Mesage Menu"},
+        {"10 bytes: the code reads as zero", patternedRecord({.size = 10}), "Doors Menu"},
+        {"29 bytes: low byte from the file, high byte zero",
+         patternedRecord({.menuCode = 0x7705, .size = 29}), "Files Menu"},
+        {"exactly 256 bytes", patternedRecord({.menuCode = 7, .size = 256}), "Sysop Menu"},
+        {"257 bytes", patternedRecord({.menuCode = 3, .size = 257}), "Logon"},
+        {"1000 bytes", patternedRecord({.menuCode = 6, .size = 1000}), "Mesage Menu"},
     };
     for (const LengthCase& c : lengthCases) {
         SCOPED_TRACE(c.label);
         const fs::path doors = makeNode("NODE1", c.before);
         const RunResult result = run({"node1", "main"});
         EXPECT_EQ(0, result.exitStatus);
-        EXPECT_EQ(jumpReport(c.fromName, "Main Menu"), result.output);
-        EXPECT_EQ(afterJump(c.before, 4), readFileBytes(doors));
+        EXPECT_EQ(jumpReportBytes(c.fromName, "Main Menu"), result.output);
+        EXPECT_EQ(withMenuCode(c.before, 4), readFileBytes(doors));
     }
 }
 
@@ -405,6 +414,7 @@ TEST_F(AcceptanceTest, NodePathFormsResolveToTheNodeOrFail) {
         {"root-relative without a drive", "%D\\node1", nullptr},
         {"drive-relative C:", "C:node1", nullptr},
         {"other drive letter", "D:\\node1", "Device unavailable"},
+        {"other drive letter in lower case", "d:\\node1", "Device unavailable"},
         {"other drive, relative", "z:node1", "Device unavailable"},
         {"other drive before the right path", "a:%D\\node1", "Device unavailable"},
         {"dot-dot above the root", "C:\\..%D\\node1", "Bad file name"},
@@ -413,13 +423,14 @@ TEST_F(AcceptanceTest, NodePathFormsResolveToTheNodeOrFail) {
         {"node directory without NWORK", "sub", "Path not found"},
         {"NWORK inside NWORK", "node1\\nwork", "Path not found"},
         {"a file taken for a directory", "node1\\nwork\\doors.tmp", "Path not found"},
+        {"quoted path: cut at its blank, the quote kept", "\"node1 x\"", "Bad file name"},
     };
     makeDir("SUB");
     const std::string host = hostCwd();
     const std::string dos = dosCwd().substr(2);
     const std::string base = fs::current_path().filename().string();
     const auto depth = static_cast<std::size_t>(std::count(host.begin(), host.end(), '/'));
-    const std::string before = patternBytes(256, 4);
+    const std::string before = patternedRecord();
     for (const PathCase& c : pathCases) {
         std::string node = replaceAll(c.node, "%H", host);
         node = replaceAll(node, "%D", dos);
@@ -428,7 +439,7 @@ TEST_F(AcceptanceTest, NodePathFormsResolveToTheNodeOrFail) {
         SCOPED_TRACE(std::string(c.label) + ": " + node);
         const fs::path doors = makeNode("NODE1", before);
         const RunResult result = run({node, "files"});
-        expectFilesJumpOrFailure(result, c.error, before, doors);
+        expectFilesJumpOrNodePathFailure(result, c.error, before, doors);
         EXPECT_FALSE(fs::exists(dir() / "NODE2"));
         EXPECT_FALSE(fs::exists(dir() / "SUB/NWORK"));
         EXPECT_FALSE(fs::exists(dir() / "NODE1/NWORK/NWORK"));
@@ -439,7 +450,7 @@ TEST_F(AcceptanceTest, ForbiddenCharacterInANameIsABadFileName) {
     const char* const badNames[] = {"A+B",  "A,B",    "A;B",   "A<B",    "A=B", "A>B",
                                     "A[B",  "A]B",    "A|B",   "A*B",    "A?B", "NO:DE",
                                     "A\"B", "A\001B", "A.B.C", ".HIDDEN"};
-    const std::string before = patternBytes(256, 4);
+    const std::string before = patternedRecord();
     for (const char* name : badNames) {
         SCOPED_TRACE(::testing::PrintToString(std::string(name)));
         // The directory exists, so only the name rule can refuse it.
@@ -456,8 +467,8 @@ TEST_F(AcceptanceTest, ForbiddenCharacterInANameIsABadFileName) {
     SCOPED_TRACE("one dot in a name is fine");
     const fs::path dotted = makeNode("NODE.1", before);
     const RunResult result = run({"node.1", "files"});
-    EXPECT_EQ(jumpReport("Main Menu", "Files Menu"), result.output);
-    EXPECT_EQ(afterJump(before, 5), readFileBytes(dotted));
+    EXPECT_EQ(jumpReportBytes("Main Menu", "Files Menu"), result.output);
+    EXPECT_EQ(withMenuCode(before, 5), readFileBytes(dotted));
 }
 
 TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
@@ -549,7 +560,7 @@ TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
          nullptr,
          nullptr},
     };
-    const std::string before = patternBytes(256, 4);
+    const std::string before = patternedRecord();
     for (const CaseFoldCase& c : caseFoldCases) {
         SCOPED_TRACE(c.label);
         for (const fs::path& entry : fs::directory_iterator(dir())) {
@@ -564,15 +575,15 @@ TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
         const RunResult result = run({c.node, "files"});
         if (c.error == nullptr) {
             EXPECT_EQ(0, result.exitStatus);
-            EXPECT_EQ(c.updated != nullptr ? jumpReport("Main Menu", "Files Menu")
-                                           : jumpReport("Doors Menu", "Files Menu"),
+            EXPECT_EQ(c.updated != nullptr ? jumpReportBytes("Main Menu", "Files Menu")
+                                           : jumpReportBytes("Doors Menu", "Files Menu"),
                       result.output);
         } else {
             EXPECT_TRUE(isFailureReport(result, c.error));
         }
         for (const char* file : c.doorFiles) {
             const bool isUpdated = c.updated != nullptr && std::string_view(file) == c.updated;
-            EXPECT_EQ(isUpdated ? afterJump(before, 5) : before, readFileBytes(dir() / file))
+            EXPECT_EQ(isUpdated ? withMenuCode(before, 5) : before, readFileBytes(dir() / file))
                 << file;
         }
         std::size_t fileCount = 0;
@@ -582,7 +593,7 @@ TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
         EXPECT_EQ(c.doorFiles.size() + (c.created != nullptr ? 1 : 0), fileCount)
             << "a file was created that should not be";
         if (c.created != nullptr) {
-            EXPECT_EQ(afterJump("", 5), readFileBytes(dir() / c.created));
+            EXPECT_EQ(withMenuCode("", 5), readFileBytes(dir() / c.created));
         }
     }
 }
@@ -607,7 +618,7 @@ TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirecto
     if (fixedPart + 2 > 129) {
         GTEST_SKIP() << "working directory too long for this case";
     }
-    const std::string before = patternBytes(256, 4);
+    const std::string before = patternedRecord();
     for (const LengthLimitCase& c : limitCases) {
         SCOPED_TRACE(c.label);
         const std::string name(c.resolvedLength - fixedPart, 'N');
@@ -616,7 +627,7 @@ TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirecto
         const std::string node =
             c.absolute ? cwd + "\\" + name : repeated(".\\", c.leadingDots) + name;
         const RunResult result = run({node, "files"});
-        expectFilesJumpOrFailure(result, c.error, before, doors);
+        expectFilesJumpOrNodePathFailure(result, c.error, before, doors);
     }
 }
 
@@ -626,21 +637,26 @@ TEST_F(AcceptanceTest, DoorStateFileThatCannotBeUsedIsReported) {
         const char* label;
         Kind kind;
         const char* keyword;
-        const char* error;          // nullptr: no failure
-        std::string expectedOutput; // when there is no failure
+        int exitStatus;
+        std::string expectedOutput;
     };
+    // The open of the read refuses what is no file; the open of the write a read-only file.
     const KindCase kindCases[] = {
-        {"a directory", Kind::Directory, "files", "Path/File access error", ""},
-        {"a FIFO, without waiting for a writer", Kind::Fifo, "files", "Path/File access error", ""},
-        {"a link to a directory", Kind::LinkToDirectory, "files", "Path/File access error", ""},
-        {"a link to a file writes the file", Kind::LinkToFile, "files", nullptr,
-         jumpReport("Main Menu", "Files Menu")},
-        {"a read-only file is read but not written", Kind::ReadOnlyFile, "files",
-         "Path/File access error", ""},
-        {"a read-only file with an unknown keyword", Kind::ReadOnlyFile, "msg", nullptr,
-         unknownKeywordReport("MSG\r\n")},
+        {"a directory", Kind::Directory, "files", 255,
+         failureReportBytes("Path/File access error", "1000:0110")},
+        {"a FIFO, without waiting for a writer", Kind::Fifo, "files", 255,
+         failureReportBytes("Path/File access error", "1000:0110")},
+        {"a link to a directory", Kind::LinkToDirectory, "files", 255,
+         failureReportBytes("Path/File access error", "1000:0110")},
+        {"a link to a file writes the file", Kind::LinkToFile, "files", 0,
+         jumpReportBytes("Main Menu", "Files Menu")},
+        {"a read-only file is read but not written", Kind::ReadOnlyFile, "files", 255,
+         failureReportBytes("Path/File access error", "1000:0210")},
+        {"a read-only file with an unknown keyword", Kind::ReadOnlyFile, "msg", 0,
+         unknownWordBytes("MSG\r\n")},
     };
-    const std::string before = patternBytes(256, 4);
+    // Longer than a record: no byte of the file may change.
+    const std::string before = patternedRecord({.size = 1000});
     const fs::path doors = dir() / "NODE1/NWORK/DOORS.TMP";
     const fs::path target = dir() / "TARGET";
     for (const KindCase& c : kindCases) {
@@ -670,15 +686,11 @@ TEST_F(AcceptanceTest, DoorStateFileThatCannotBeUsedIsReported) {
             break;
         }
         const RunResult result = run({"node1", c.keyword});
-        if (c.error == nullptr) {
-            EXPECT_EQ(0, result.exitStatus);
-            EXPECT_EQ(c.expectedOutput, result.output);
-        } else {
-            EXPECT_TRUE(isFailureReport(result, c.error));
-        }
+        EXPECT_EQ(c.exitStatus, result.exitStatus);
+        EXPECT_EQ(c.expectedOutput, result.output);
         if (c.kind == Kind::LinkToFile) {
             EXPECT_TRUE(fs::is_symlink(doors));
-            EXPECT_EQ(afterJump(before, 5), readFileBytes(target));
+            EXPECT_EQ(withMenuCode(before, 5), readFileBytes(target));
         }
         if (c.kind == Kind::ReadOnlyFile) {
             EXPECT_EQ(before, readFileBytes(doors));
@@ -703,11 +715,11 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
         {"read lock on the record refuses the write", F_RDLCK, 0, 256, "files", "Permission denied",
          ""},
         {"read lock does not stop an unknown keyword", F_RDLCK, 0, 256, "msg", nullptr,
-         unknownKeywordReport("MSG\r\n")},
+         unknownWordBytes("MSG\r\n")},
         {"write lock behind the record does not matter", F_WRLCK, 256, 256, "files", nullptr,
-         jumpReport("Main Menu", "Files Menu")},
+         jumpReportBytes("Main Menu", "Files Menu")},
     };
-    const std::string before = patternBytes(600, 4);
+    const std::string before = patternedRecord({.size = 600});
     for (const LockCase& c : lockCases) {
         SCOPED_TRACE(c.label);
         const fs::path doors = makeNode("NODE1", before);
@@ -720,7 +732,7 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
         if (c.error == nullptr) {
             EXPECT_EQ(0, result.exitStatus);
             EXPECT_EQ(c.expectedOutput, result.output);
-            EXPECT_EQ(c.keyword == std::string_view("files") ? afterJump(before, 5) : before,
+            EXPECT_EQ(c.keyword == std::string_view("files") ? withMenuCode(before, 5) : before,
                       readFileBytes(doors));
         } else {
             EXPECT_TRUE(isFailureReport(result, c.error));
@@ -736,7 +748,7 @@ TEST_F(AcceptanceTest, FailedReadEndsTheRunBeforeTheKeywordIsLookedAt) {
 }
 
 TEST_F(AcceptanceTest, EachFailingStepReportsItsOwnAddress) {
-    const std::string before = patternBytes(256, 4);
+    const std::string before = patternedRecord();
     makeDir("EMPTY1");
     makeDir("EMPTY2");
     makeDir("DIRNODE/NWORK/DOORS.TMP");
@@ -763,78 +775,6 @@ TEST_F(AcceptanceTest, EachFailingStepReportsItsOwnAddress) {
     const std::set<std::string> distinct{noNwork, readOpen, writeOpen, writeLocked};
     EXPECT_EQ(4U, distinct.size())
         << noNwork << " " << readOpen << " " << writeOpen << " " << writeLocked;
-}
-
-// The program on a pseudo-terminal read back through libvterm, standard input either the same
-// terminal or /dev/null. A key is typed once the prompt is up and the program waits in a read.
-struct TerminalRun {
-    int exitStatus = -1;
-    bool timedOut = false;
-    bool keyTyped = false;
-    std::vector<std::string> rows;
-};
-
-bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
-    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-        return row.find(wanted) != std::string::npos;
-    });
-}
-
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const fs::path& cwd,
-                          bool inputIsTerminal) {
-    const std::vector<std::string> words = tarnwickCommand(arguments);
-    PtySession session(25, 80);
-    TerminalRun result;
-    if (!session.start({words, {"TERM=xterm"}, cwd,
-                        inputIsTerminal ? StandardInput::Terminal : StandardInput::DevNull})) {
-        return result;
-    }
-    if (inputIsTerminal && session.waitForOutput("Hit any key to return to system") &&
-        session.waitUntilReading()) {
-        session.typeKeys("x");
-        result.keyTyped = true;
-    }
-    result.timedOut = !session.waitForExit(std::chrono::seconds(15));
-    result.exitStatus = session.exitStatus();
-    for (int line = 1; line <= session.lines(); ++line) {
-        result.rows.push_back(session.lineText(line));
-    }
-    return result;
-}
-
-TEST_F(AcceptanceTest, FailureReportWaitsForAKeyOnlyWhenInputIsTheTerminal) {
-    makeDir("NODE1");
-    const std::regex reportLine(
-        R"(Path not found in module TARNWICK at address [0-9A-F]{4}:[0-9A-F]{4})");
-    const auto showsReport = [&](const std::vector<std::string>& rows) {
-        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-            return std::regex_match(row, reportLine);
-        });
-    };
-    struct TerminalCase {
-        const char* label;
-        bool inputIsTerminal;
-    };
-    const TerminalCase terminalCases[] = {
-        {"input from /dev/null: no prompt, no wait", false},
-        {"input from the terminal: prompt, then a key", true},
-    };
-    for (const TerminalCase& c : terminalCases) {
-        SCOPED_TRACE(c.label);
-        const TerminalRun result = runOnTerminal({"node1", "main"}, dir(), c.inputIsTerminal);
-        std::string screen;
-        for (const std::string& row : result.rows) {
-            screen += row + "\n";
-        }
-        SCOPED_TRACE(screen);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(255, result.exitStatus);
-        EXPECT_TRUE(showsLine(result.rows, versionLine));
-        EXPECT_TRUE(showsReport(result.rows));
-        EXPECT_EQ(c.inputIsTerminal, showsLine(result.rows, "Hit any key to return to system"));
-        EXPECT_EQ(c.inputIsTerminal, result.keyTyped);
-        EXPECT_FALSE(showsLine(result.rows, "x")) << "the key was shown";
-    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Acceptance cases for what the real program shows on a terminal: each run under libvterm behind a
 // pseudo-terminal, compared cell by cell and with its final cursor against a small model of the
-// PC text screen that the program draws on.
+// PC text screen that the program draws on; and the failure report's key wait, there only when
+// standard input is the terminal.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iomanip>
 #include <regex>
@@ -13,16 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
 namespace {
-
-constexpr std::string_view versionText = "Tarnwick Version 1.0 by Brisleth";
-constexpr std::string_view titleText = "Brisleth's Tarnwick";
-constexpr std::string_view noticeText =
-    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.";
 
 constexpr int black = 0;
 constexpr int lightGrey = 7;
@@ -259,41 +258,41 @@ private:
 // The program's screens, one console operation after another as the program draws them.
 void drawBanner(ScreenModel& model) {
     model.setColor(yellow, black);
-    model.printLine(versionText);
+    model.printLine(versionLine);
     model.setColor(brightWhite, black);
-    model.printLine(titleText);
-    model.printLine(noticeText);
+    model.printLine(titleLine);
+    model.printLine(noticeLine);
 }
 
 void drawUsage(ScreenModel& model) {
     model.clearScreen();
     model.printLine("");
     model.setColor(yellow, black);
-    model.printLine(versionText);
+    model.printLine(versionLine);
     model.setColor(brightWhite, black);
-    model.printLine(titleText);
-    model.printLine(noticeText);
+    model.printLine(titleLine);
+    model.printLine(noticeLine);
     model.printLine("");
     model.setColor(lightGreen, black);
-    model.printText("Usage: ");
+    model.printText(usageLabel);
     model.setColor(yellow, black);
-    model.printLine("TARNWICK path  menu");
+    model.printLine(usageForm);
     model.printLine("");
     model.setColor(lightBlue, black);
-    model.printLine("Where path is the path to your node's main directory.");
-    model.printLine("And menu is the menu to wish to jump to.");
+    model.printLine(pathHelpLine);
+    model.printLine(menuHelpLine);
 }
 
 void drawJump(ScreenModel& model, std::string_view fromName, std::string_view toName) {
     drawBanner(model);
-    model.printText("Jumping from ");
+    model.printText(jumpOpening);
     model.setColor(yellow, black);
     model.printText(fromName);
     model.setColor(brightWhite, black);
-    model.printText(" to ");
+    model.printText(jumpJoint);
     model.setColor(yellow, black);
     model.printText(toName);
-    model.printLine(".");
+    model.printLine(jumpEnd);
 }
 
 std::string inCapitals(std::string word) {
@@ -438,13 +437,7 @@ class ScreenAcceptanceTest : public TempDirTest {
 protected:
     // A node whose door-state record holds the code given, in an otherwise patterned record.
     void makeNode(std::uint8_t menuCode) {
-        std::string record(256, '\0');
-        for (std::size_t i = 0; i < record.size(); ++i) {
-            record[i] = static_cast<char>((i * 37 + 11) & 0xFF);
-        }
-        record[28] = static_cast<char>(menuCode);
-        record[29] = '\0';
-        writeFile("NODE1/NWORK/DOORS.TMP", record);
+        writeFile("NODE1/NWORK/DOORS.TMP", patternedRecord({.menuCode = menuCode}));
     }
 
     // Runs the real program on the session's terminal; success when it ended with this status.
@@ -498,14 +491,14 @@ TEST_F(ScreenAcceptanceTest, UsageScreenClearsFirstSoAnyStartCursorGivesTheSameS
             // The usage screen line by line, as it is meant to look on an 80 x 25 screen.
             const std::vector<std::string> listed = {
                 "",
-                std::string(versionText),
-                std::string(titleText),
-                std::string(noticeText),
+                std::string(versionLine),
+                std::string(titleLine),
+                std::string(noticeLine),
                 "",
-                "Usage: TARNWICK path  menu",
+                std::string(usageLabel) + std::string(usageForm),
                 "",
-                "Where path is the path to your node's main directory.",
-                "And menu is the menu to wish to jump to.",
+                std::string(pathHelpLine),
+                std::string(menuHelpLine),
             };
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 EXPECT_EQ(listed[i], session.lineText(static_cast<int>(i) + 1)) << "line " << i + 1;
@@ -627,8 +620,80 @@ TEST_F(ScreenAcceptanceTest, FailureReportFollowsTheBannerAndWaitsForNoKeyWithou
         ASSERT_TRUE(std::regex_search(session.output(), found, location))
             << "no location in the output";
         drawBanner(model);
-        model.writeReport("Path not found in module TARNWICK at address " + found.str());
+        model.writeReport(failureLine("Path not found", found.str()));
         EXPECT_TRUE(showsModel(session, model));
+    }
+}
+
+// The program on a pseudo-terminal read back through libvterm, standard input either the same
+// terminal or /dev/null. A key is typed once the prompt is up and the program waits in a read.
+struct TerminalRun {
+    int exitStatus = -1;
+    bool timedOut = false;
+    bool keyTyped = false;
+    std::vector<std::string> rows;
+};
+
+bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+        return row.find(wanted) != std::string::npos;
+    });
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
+                          const std::filesystem::path& cwd, bool inputIsTerminal) {
+    const std::vector<std::string> words = tarnwickCommand(arguments);
+    PtySession session(25, 80);
+    TerminalRun result;
+    if (!session.start({words,
+                        {"TERM=xterm"},
+                        cwd,
+                        inputIsTerminal ? StandardInput::Terminal : StandardInput::DevNull})) {
+        return result;
+    }
+    if (inputIsTerminal && session.waitForOutput(keyPrompt) && session.waitUntilReading()) {
+        session.typeKeys("x");
+        result.keyTyped = true;
+    }
+    result.timedOut = !session.waitForExit(std::chrono::seconds(15));
+    result.exitStatus = session.exitStatus();
+    for (int line = 1; line <= session.lines(); ++line) {
+        result.rows.push_back(session.lineText(line));
+    }
+    return result;
+}
+
+TEST_F(ScreenAcceptanceTest, FailureReportWaitsForAKeyOnlyWhenInputIsTheTerminal) {
+    makeDir("NODE1");
+    const std::regex reportLine(failureLine("Path not found", "") + "[0-9A-F]{4}:[0-9A-F]{4}");
+    const auto showsReport = [&](const std::vector<std::string>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return std::regex_match(row, reportLine);
+        });
+    };
+    struct TerminalCase {
+        const char* label;
+        bool inputIsTerminal;
+    };
+    const TerminalCase terminalCases[] = {
+        {"input from /dev/null: no prompt, no wait", false},
+        {"input from the terminal: prompt, then a key", true},
+    };
+    for (const TerminalCase& c : terminalCases) {
+        SCOPED_TRACE(c.label);
+        const TerminalRun result = runOnTerminal({"node1", "main"}, dir(), c.inputIsTerminal);
+        std::string screen;
+        for (const std::string& row : result.rows) {
+            screen += row + "\n";
+        }
+        SCOPED_TRACE(screen);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(255, result.exitStatus);
+        EXPECT_TRUE(showsLine(result.rows, versionLine));
+        EXPECT_TRUE(showsReport(result.rows));
+        EXPECT_EQ(c.inputIsTerminal, showsLine(result.rows, keyPrompt));
+        EXPECT_EQ(c.inputIsTerminal, result.keyTyped);
+        EXPECT_FALSE(showsLine(result.rows, "x")) << "the key was shown";
     }
 }
 
