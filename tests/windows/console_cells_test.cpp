@@ -3,6 +3,7 @@
 // screen model after the same script. Runs inside a terminal, where a console exists.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -428,7 +429,8 @@ public:
         const BOOL done =
             ReadFile(file, record.data(), static_cast<DWORD>(record.size()), &read, nullptr);
         CloseHandle(file);
-        return done != 0 && read == record.size() ? menuCodeOf(record).value_or(-1) : -1;
+        const std::optional<std::uint16_t> code = menuCodeOf(record);
+        return done != 0 && read == record.size() && code ? int{*code} : -1;
     }
 
 private:
