@@ -228,7 +228,10 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     waitpid(host, nullptr, 0);
     EXPECT_TRUE(others.empty()) << *others.begin();
     EXPECT_GT(jumps, 0);
-    EXPECT_LE(notFound, 30) << "only rarely not found";
+    // The odds are those of a native run: an emulated one is slower than the host's cycle.
+    if (!tarnwickRunsUnderEmulator()) {
+        EXPECT_LE(notFound, 30) << "only rarely not found";
+    }
     // Stopped at any moment, the host may have left the file deleted, but nothing else exists.
     std::set<std::string> files = filesBelow();
     files.erase("node1/NWORK/DOORS.TMP");
@@ -912,6 +915,9 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
 TEST_F(DoorFileTest, RunWithoutATerminalIgnoresOnlyTheBreakKeysAndTheLimitSignals) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
+    }
+    if (tarnwickRunsUnderEmulator()) {
+        GTEST_SKIP() << emulatorSkipReason("sets a handler of its own for every signal");
     }
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     std::string trace;
