@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds Tarnwick with its tests and runs the whole suite.
-# Usage: scripts/test.sh [default|asan|linux-arm64|linux-armhf|windows]
+# Usage: scripts/test.sh [default|asan|linux-arm64|linux-armhf|windows] [PART]
 #   asan: AddressSanitizer + UndefinedBehaviorSanitizer.
 #   linux-arm64, linux-armhf: the static binary and the unit tests cross-compiled, the unit tests
-#   run under qemu; then the tests that start the program, built natively (preset
-#   linux-<arch>-binary), run that binary under qemu.
+#   run under qemu; then the native tests that start the program (the default build's, test
+#   preset linux-<arch>-binary) run that binary under qemu.
 #   windows: tarnwick.exe and the unit tests cross-compiled with MinGW-w64, run under wine
-#   (scripts/wine-env.sh); then the end-to-end tests, built natively (preset windows-binary),
-#   run tarnwick.exe under wine beside the Linux build.
+#   (scripts/wine-env.sh); then the default build's end-to-end tests of tarnwick.exe (test
+#   preset windows-binary) run it under wine beside the Linux build.
+#   PART, for those three: units (the cross-built tests only), binary (the default build's tests
+#   of the cross-built program only; the default build is built first unless TARNWICK_DEFAULT_BUILT
+#   says another job has built it), or both (the default).
 # TARNWICK_JOBS caps the jobs of the build and of CTest (default: one per processor).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$root"
 preset="${1:-default}"
+part="${2:-both}"
 
 # runPreset NAME [WRAPPER...]: configure, build and test one preset, ctest started by WRAPPER.
 runPreset() {
@@ -23,6 +27,18 @@ runPreset() {
   "$@" ctest --preset "$name" -j "$(buildJobs)"
 }
 
+# runTestsOfDefaultBuild TESTPRESET [WRAPPER...]: the default build's tests, run as the test
+# preset says (another binary under test, a label), ctest started by WRAPPER.
+runTestsOfDefaultBuild() {
+  local name="$1"
+  shift
+  if [ -z "${TARNWICK_DEFAULT_BUILT:-}" ]; then
+    configurePreset default
+    cmake --build --preset default -j "$(buildJobs)"
+  fi
+  "$@" ctest --preset "$name" -j "$(buildJobs)"
+}
+
 case "$preset" in
   default|asan)
     bash scripts/install-deps.sh test
@@ -30,15 +46,15 @@ case "$preset" in
     ;;
   linux-arm64|linux-armhf)
     bash scripts/install-deps.sh cross
-    runPreset "$preset"
-    # The tests that start the program: a native build of them, run against the ARM binary.
-    runPreset "$preset-binary"
+    [ "$part" = binary ] || runPreset "$preset"
+    # The tests that start the program: the default build's, run against the ARM binary.
+    [ "$part" = units ] || runTestsOfDefaultBuild "$preset-binary"
     ;;
   windows)
     bash scripts/install-deps.sh windows
-    runPreset windows bash scripts/wine-env.sh
-    # The tests that start the program: a native build of them, run against tarnwick.exe.
-    runPreset windows-binary bash scripts/wine-env.sh
+    [ "$part" = binary ] || runPreset windows bash scripts/wine-env.sh
+    # The tests that start the program: the default build's, run against tarnwick.exe.
+    [ "$part" = units ] || runTestsOfDefaultBuild windows-binary bash scripts/wine-env.sh
     ;;
-  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows] [units|binary|both]" >&2; exit 2 ;;
 esac

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/driver.hpp"
-#include "pty_harness.hpp"
-#include "run_binary.hpp"
+#include "support/process.hpp"
+#include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::testing {
@@ -57,7 +57,7 @@ protected:
         std::vector<std::string> command = {"/bin/bash",    "--norc", "--noprofile", "-c",
                                             completeScript, "bash",   completionFile};
         command.insert(command.end(), typed.begin(), typed.end());
-        const RunResult result = runCommand(command, dir(), OutputTo::Pipe);
+        const RunResult result = runRedirected({command, dir(), OutputTo::Pipe});
         EXPECT_EQ(result.exitStatus, 0) << result.output;
         std::vector<std::string> offers;
         std::istringstream lines(result.output);

@@ -12,27 +12,19 @@
 
 #include "platform/directory.hpp"
 #include "platform/file.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// Whether the tests run under wine, which cannot show everything Windows does.
-bool runsUnderWine() {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using tarnwick::testing::runsUnderWine;
 
 class WindowsFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::array<wchar_t, MAX_PATH + 1> temp{};
-        ASSERT_NE(::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()), 0U);
-        const std::wstring name = L"tarnwick-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(::GetTickCount64());
-        root = fs::path(temp.data()) / name;
-        fs::create_directories(root);
+        root = tarnwick::testing::freshTemporaryDirectory();
         previous = fs::current_path();
     }
     void TearDown() override {

@@ -1,15 +1,15 @@
-// The tarnwick binary that the end-to-end, terminal and acceptance tests start, and the
-// emulator it may run under (a cross-built binary, started through qemu on this machine).
+// The tarnwick binary that the tests of the program start, and the emulator it may run under (a
+// cross-built binary, started through qemu or wine on this machine).
 //
 // Every test that starts the program builds its command with tarnwickCommand:
-//   posix_spawn(&pid, command[0].c_str(), ..., argv of command, ...)
+//   runRedirected({tarnwickCommand({"node1", "files"}), dir()});
 //   PtyProgram program{tarnwickCommand({"NODE1", "FILES"}), environment, dir()};
 // A case that cannot hold when the program runs under an emulator (it would count or trace the
 // emulator's own system calls, descriptors or memory) skips itself:
 //   if (tarnwickRunsUnderEmulator()) GTEST_SKIP() << emulatorSkipReason("counts descriptors");
-// The build chooses the binary: its own tarnwick by default, or the cache options
-// TARNWICK_BINARY_UNDER_TEST (a path) and TARNWICK_BINARY_LAUNCHER (the emulator and its
-// arguments, a CMake list).
+// The environment of the test program chooses the binary: TARNWICK_BINARY (a path) and
+// TARNWICK_LAUNCHER (the emulator and its arguments, separated by blanks), read as the test
+// program starts; without them, this build's own tarnwick, started directly.
 #pragma once
 
 #include <string>

@@ -47,4 +47,11 @@ std::string readFileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path)) {
+        return std::nullopt;
+    }
+    return readFileBytes(path);
+}
+
 } // namespace tarnwick::testing

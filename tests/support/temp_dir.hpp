@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ private:
 
 /// The whole content of a file, or an empty text when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path);
+
+/// The whole content of a file, or nothing when there is no such file.
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 
 } // namespace tarnwick::testing

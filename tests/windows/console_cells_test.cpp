@@ -3,6 +3,7 @@
 // screen model after the same script. Runs inside a terminal, where a console exists.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 #include "console/cell_renderer.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
-#include "console_script.hpp"
-#include "support/windows_path.hpp"
+#include "support/console_script.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -23,7 +26,6 @@ namespace {
 constexpr WORD foundAttribute = 0x07; // what the test's fresh buffer holds: grey blanks
 constexpr DWORD driverTimeoutMilliseconds = 20000;
 constexpr DWORD keyWaitCheckMilliseconds = 700;
-constexpr std::wstring_view keyPrompt = L"Hit any key to return to system";
 
 // The jump from Main Menu to Files Menu, as the program draws it.
 const Script jumpScript = jumpScreenScript("Main Menu", "Files Menu");
@@ -51,8 +53,8 @@ const Script scrollScript = {
 const Script reportScript = {
     {"color", "14", "0"},
     {"lines", "23", "banner "},
-    {"report", "\r\nPath not found in module TARNWICK at address 1000:0100\r\n"},
-    {"report", "\r\nHit any key to return to system"},
+    {"report", crlf("") + crlf(failureLine("Path not found", "1000:0100"))},
+    {"report", crlf("") + std::string(keyPrompt)},
     {"key"},
     {"report", "\r\n"},
 };
@@ -325,11 +327,6 @@ void runModel(Model& model, int lines, int columns, const Script& script) {
     return ::testing::AssertionSuccess();
 }
 
-bool hasConsole() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
 struct CellCase {
     const char* name;
     int lines;
@@ -380,7 +377,8 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     ASSERT_TRUE(driver.isStarted()) << "CreateProcessW failed: " << GetLastError();
     // The keys are typed only once the prompt shows, so that they cannot be taken for keys
     // typed ahead of it and discarded.
-    ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
+    ASSERT_TRUE(buffer.showsWithin(widened(keyPrompt), driverTimeoutMilliseconds))
+        << "no key prompt";
     ASSERT_FALSE(driver.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
     ASSERT_TRUE(outlastsLoneKeys(input, driver));
     input.type('K', L'k', true);
@@ -396,21 +394,13 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
 // record of code 4 (Main Menu) in DOORS.TMP, or without NWORK; removed at the end.
 class NodeTree {
 public:
-    explicit NodeTree(bool withNwork) {
-        wchar_t temporary[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, temporary);
-        static int made = 0;
-        root = std::wstring(temporary) + L"tarnwick-cells-" +
-               std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
-        CreateDirectoryW(root.c_str(), nullptr);
+    explicit NodeTree(bool withNwork) : root(freshTemporaryDirectory().wstring()) {
         CreateDirectoryW(node().c_str(), nullptr);
         if (!withNwork) {
             return;
         }
         CreateDirectoryW(nwork().c_str(), nullptr);
-        std::string record(256, '\x5a');
-        record[28] = 4;
-        record[29] = 0;
+        const std::string record = patternedRecord();
         const HANDLE file = CreateFileW(doorsFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD written = 0;
@@ -427,18 +417,20 @@ public:
     }
     std::wstring node() const { return root + L"\\NODE1"; }
 
-    /// The menu code at bytes 28-29 of DOORS.TMP, or -1 when it cannot be read.
+    /// The menu code of DOORS.TMP's whole record, or -1 when it cannot be read.
     int menuCode() const {
         const HANDLE file = CreateFileW(doorsFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             return -1;
         }
-        unsigned char record[256] = {};
+        std::string record(recordSize, '\0');
         DWORD read = 0;
-        const BOOL done = ReadFile(file, record, sizeof record, &read, nullptr);
+        const BOOL done =
+            ReadFile(file, record.data(), static_cast<DWORD>(record.size()), &read, nullptr);
         CloseHandle(file);
-        return done != 0 && read == sizeof record ? record[28] | record[29] << 8 : -1;
+        const std::optional<std::uint16_t> code = menuCodeOf(record);
+        return done != 0 && read == record.size() && code ? int{*code} : -1;
     }
 
 private:
@@ -511,7 +503,8 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
     // The keys are typed only once the prompt shows, so that they cannot be taken for keys
     // typed ahead of it and discarded.
-    ASSERT_TRUE(buffer.showsWithin(keyPrompt, driverTimeoutMilliseconds)) << "no key prompt";
+    ASSERT_TRUE(buffer.showsWithin(widened(keyPrompt), driverTimeoutMilliseconds))
+        << "no key prompt";
     ASSERT_FALSE(program.endsWithin(keyWaitCheckMilliseconds)) << "the key wait ended by itself";
     ASSERT_TRUE(outlastsLoneKeys(input, program));
     input.type(VK_SPACE, L' ', true);

@@ -7,22 +7,11 @@
 
 #include <windows.h>
 
-namespace {
+#include "doorstate/door_state_record.hpp"
+#include "support/windows_host.hpp"
 
-bool runsUnderWine() {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-std::wstring widened(const char* text) {
-    std::wstring wide;
-    for (const char* c = text; *c != '\0'; ++c) {
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
-    }
-    return wide;
-}
-
-} // namespace
+using tarnwick::testing::runsUnderWine;
+using tarnwick::testing::widened;
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "share") != 0 && std::strcmp(argv[1], "lock") != 0)) {
@@ -39,8 +28,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     OVERLAPPED atStart{};
-    if (lock && ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 256, 0,
-                             &atStart) == 0) {
+    if (lock &&
+        ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     static_cast<DWORD>(tarnwick::doorstate::recordSize), 0, &atStart) == 0) {
         std::fprintf(stderr, "file_holder: lock failed, error %lu\n", ::GetLastError());
         return 1;
     }

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "support/windows_path.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -27,10 +27,6 @@ constexpr WORD processManifest = 1; // the manifest the system reads as it start
 std::string fileBytes(const std::string& buildPath) {
     std::ifstream file(std::filesystem::path(windowsPath(buildPath)), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::wstring widened(const std::string& text) {
-    return {text.begin(), text.end()};
 }
 
 // The copyright line of the licence the program is distributed under.

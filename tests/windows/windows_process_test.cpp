@@ -14,14 +14,12 @@
 #include "console/cp437.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
+#include "support/windows_host.hpp"
 
 namespace tarnwick {
 namespace {
 
-bool hasConsole() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
+using tarnwick::testing::hasConsole;
 
 TEST(WindowsProcessTest, StartShowsNoSystemErrorBox) {
     ::SetErrorMode(0);

@@ -1,0 +1,96 @@
+// Many jumps at the same moment, and another program's lock on the record.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/binary_under_test.hpp"
+#include "support/door_record.hpp"
+#include "support/expected_output.hpp"
+#include "support/lock_holder.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+constexpr int jumps = 200;
+const char* const menuWords[] = {"doors", "logon", "main", "files", "message", "sysop"};
+const std::uint16_t menuCodes[] = {0, 3, 4, 5, 6, 7};
+
+// A jump started at once, its output on /dev/null, for many at the same time.
+RedirectedRun jumpOf(const std::string& node, const char* word) {
+    return {tarnwickCommand({node, word}), std::filesystem::current_path(), OutputTo::DevNull};
+}
+
+using ConcurrencyTest = TempDirTest;
+
+TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
+    const std::string before = patternedRecord({.size = 1000});
+    for (int node = 0; node < jumps; ++node) {
+        writeFile("node" + std::to_string(node) + "/NWORK/DOORS.TMP", before);
+    }
+    std::vector<RunningProgram> runs;
+    for (int node = 0; node < jumps; ++node) {
+        runs.emplace_back(jumpOf("node" + std::to_string(node), menuWords[node % 6]));
+    }
+    for (RunningProgram& run : runs) {
+        EXPECT_EQ(run.wait().exitStatus, 0);
+    }
+    for (int node = 0; node < jumps; ++node) {
+        EXPECT_EQ(readFileBytes(dir() / ("node" + std::to_string(node)) / "NWORK" / "DOORS.TMP"),
+                  withMenuCode(before, menuCodes[node % 6]))
+            << "node " << node;
+    }
+}
+
+TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
+    const std::string before = patternedRecord({.size = 1000});
+    const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
+    std::vector<RunningProgram> runs;
+    for (int i = 0; i < jumps; ++i) {
+        runs.emplace_back(jumpOf("node1", menuWords[i % 6]));
+    }
+    for (RunningProgram& run : runs) {
+        EXPECT_EQ(run.wait().exitStatus, 0);
+    }
+    const std::string after = readFileBytes(path);
+    ASSERT_EQ(after.size(), 1000U);
+    const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
+    EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
+    const std::set<std::uint16_t> written(std::begin(menuCodes), std::end(menuCodes));
+    EXPECT_EQ(written.count(code), 1U) << code;
+}
+
+TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
+    const std::string before = patternedRecord({.size = 300});
+    const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
+    struct LockCase {
+        const char* name;
+        short type;
+        const char* address;
+    };
+    const LockCase cases[] = {
+        {"write lock stops the read", F_WRLCK, "1000:0120"},
+        {"read lock stops the write", F_RDLCK, "1000:0220"},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LockHolder holder(path, c.type);
+        ASSERT_TRUE(holder.locked);
+        const RunResult result = runTarnwick({"node1", "main"}, dir());
+        EXPECT_EQ(result.exitStatus, 255);
+        const std::string report =
+            std::string("\r\nPermission denied in module TARNWICK at address ") + c.address + "\r\n";
+        ASSERT_GE(result.output.size(), report.size());
+        EXPECT_EQ(result.output.substr(result.output.size() - report.size()), report);
+        EXPECT_EQ(readFileBytes(path), before);
+    }
+}
+
+} // namespace
+} // namespace tarnwick::testing
