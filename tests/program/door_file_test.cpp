@@ -891,7 +891,12 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     }
     kill(host, SIGKILL);
     waitpid(host, nullptr, 0);
-    EXPECT_GT(jumped, 0);
+    // An emulated jump lasts tens of milliseconds, a host's replacement tens of microseconds:
+    // there every try may meet one and end in "File not found", which the checks above allow.
+    const bool mustJump = !tarnwickRunsUnderEmulator();
+    if (mustJump) {
+        EXPECT_GT(jumped, 0);
+    }
 
     std::size_t records = 0;
     std::size_t rewritten = 0;
@@ -912,7 +917,9 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         rewritten += code != hostCode ? 1 : 0;
     }
     EXPECT_GT(records, 200U);
-    EXPECT_GT(rewritten, 0U);
+    if (mustJump) {
+        EXPECT_GT(rewritten, 0U);
+    }
 }
 
 // With neither standard input nor output a terminal, no stop could leave a terminal setting
