@@ -23,8 +23,8 @@ constexpr const char* completionFile = TARNWICK_COMPLETION_FILE;
 // calls the function as bash does and prints what it offers, one per line.
 constexpr const char* completeScript = R"(set -u
 source "$1" || exit 3
-spec=$(complete -p tarnwick) || exit 4
-function=${spec##* -F }
+registration=$(complete -p tarnwick) || exit 4
+function=${registration##* -F }
 function=${function%% *}
 shift
 COMP_WORDS=(tarnwick "$@")
