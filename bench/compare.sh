@@ -6,7 +6,7 @@
 # and its system calls. This is how each change's share of the jump's cost is measured.
 # Usage: bench/compare.sh [-r REPEATS] [-n ROUNDS] COMMIT...
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/../scripts/lib.sh" # root, fail, onTmpfs
 repeats=5 rounds=2000
 while getopts "r:n:" option; do
   case "$option" in
@@ -17,7 +17,6 @@ while getopts "r:n:" option; do
 done
 shift $((OPTIND - 1))
 [ $# -gt 0 ] || { echo "usage: bench/compare.sh [-r REPEATS] [-n ROUNDS] COMMIT..." >&2; exit 2; }
-fail() { echo "bench/compare.sh: $*" >&2; exit 1; }
 
 scratch="$(mktemp -d)"
 trap 'git -C "$root" worktree remove --force "$scratch/tree" 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -44,7 +43,7 @@ done
 
 # The node as a host keeps it, below a tmpfs when there is one.
 base="$scratch"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then base="$(mktemp -d /dev/shm/tarnwick-compare-XXXXXX)"; fi
+if onTmpfs /dev/shm; then base="$(mktemp -d /dev/shm/tarnwick-compare-XXXXXX)"; fi
 node="$base/srv/bbs/node1"
 mkdir -p "$node/NWORK"
 head -c 512 /dev/zero >"$node/NWORK/DOORS.TMP"

@@ -36,6 +36,11 @@ bool isGone(platform::Failure failure) noexcept {
     return failure == platform::Failure::NotFound || failure == platform::Failure::PathNotFound;
 }
 
+/// A file that vanished, or went stale on a network file system's server: looked up again.
+bool isGoneOrStale(platform::Failure failure) noexcept {
+    return isGone(failure) || failure == platform::Failure::Stale;
+}
+
 /// Uses one of the jump's tries for a file that was gone, stale or not the one read; when it
 /// was the last, the file is not found, at the location of the open that met it.
 void useTry(DoorStateAccess& access, StepLocation open) {
@@ -105,12 +110,12 @@ OpenedRecord openRecordFile(const platform::HostPath& hostPath, const OperationS
     // Checked before the open, so that a FIFO or a device there is never opened, and again on
     // the open file, in case the name was replaced in between.
     const platform::FileStatus found = recordFileStatus(hostPath, steps);
-    if (isGone(found.failure) || found.failure == platform::Failure::Stale) {
+    if (isGoneOrStale(found.failure)) {
         return {};
     }
     checkRecordFile(found, steps);
     platform::OpenResult opened = platform::openFile(hostPath, steps.access);
-    if (isGone(opened.failure) || opened.failure == platform::Failure::Stale) {
+    if (isGoneOrStale(opened.failure)) {
         return {};
     }
     if (opened.failure != platform::Failure::None) {
