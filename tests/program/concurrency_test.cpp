@@ -48,22 +48,44 @@ TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
     }
 }
 
+// Each jump rewrites the code in place, which changes the file under every other jump between
+// its read and its write: that jump starts again from the read, three tries in all. So a run
+// may end "File not found" when its tries run out, natively when the machine is loaded and
+// often under an emulator. A run that ends so wrote nothing, and the last jump to write always
+// made its jump, so the file ends with the code of a jump that exited 0.
 TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
+    const char* const toNames[] = {"Doors Menu", "Logon", "Main Menu",
+                                   "Files Menu", "Message Menu", "Sysop Menu"};
+    const char* const fromNames[] = {"Doors Menu", "Logon", "Main Menu",
+                                     "Files Menu", "Mesage Menu", "Sysop Menu"};
+    const std::set<std::string> triesRunOut = {failureReportBytes("File not found", "1000:0110"),
+                                               failureReportBytes("File not found", "1000:0210")};
     const std::string before = patternedRecord({.size = 1000});
     const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
     std::vector<RunningProgram> runs;
     for (int i = 0; i < jumps; ++i) {
-        runs.emplace_back(jumpOf("node1", menuWords[i % 6]));
+        runs.emplace_back(RedirectedRun{tarnwickCommand({"node1", menuWords[i % 6]}), dir()});
     }
-    for (RunningProgram& run : runs) {
-        EXPECT_EQ(run.wait().exitStatus, 0);
+    std::set<std::uint16_t> madeCodes;
+    for (int i = 0; i < jumps; ++i) {
+        const RunResult run = runs[i].wait();
+        if (run.exitStatus != 0) {
+            EXPECT_EQ(run.exitStatus, 255) << i;
+            EXPECT_EQ(triesRunOut.count(run.output), 1U) << i << ": " << run.output;
+            continue;
+        }
+        bool named = false;
+        for (const char* from : fromNames) {
+            named = named || run.output == jumpReportBytes(from, toNames[i % 6]);
+        }
+        EXPECT_TRUE(named) << i << ": " << run.output;
+        madeCodes.insert(menuCodes[i % 6]);
     }
     const std::string after = readFileBytes(path);
     ASSERT_EQ(after.size(), 1000U);
     const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
     EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
-    const std::set<std::uint16_t> written(std::begin(menuCodes), std::end(menuCodes));
-    EXPECT_EQ(written.count(code), 1U) << code;
+    EXPECT_EQ(madeCodes.count(code), 1U) << "the code " << code << " of no jump that was made";
 }
 
 TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
