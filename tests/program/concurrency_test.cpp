@@ -19,8 +19,17 @@ namespace tarnwick::testing {
 namespace {
 
 constexpr int jumps = 200;
-const char* const menuWords[] = {"doors", "logon", "main", "files", "message", "sysop"};
-const std::uint16_t menuCodes[] = {0, 3, 4, 5, 6, 7};
+struct Menu {
+    const char* word;
+    std::uint16_t code;
+    const char* toName;
+    const char* fromName;
+};
+const Menu menus[] = {
+    {"doors", 0, "Doors Menu", "Doors Menu"},      {"logon", 3, "Logon", "Logon"},
+    {"main", 4, "Main Menu", "Main Menu"},         {"files", 5, "Files Menu", "Files Menu"},
+    {"message", 6, "Message Menu", "Mesage Menu"}, {"sysop", 7, "Sysop Menu", "Sysop Menu"},
+};
 
 // A jump started at once, its output on /dev/null, for many at the same time.
 RedirectedRun jumpOf(const std::string& node, const char* word) {
@@ -36,14 +45,14 @@ TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
     }
     std::vector<RunningProgram> runs;
     for (int node = 0; node < jumps; ++node) {
-        runs.emplace_back(jumpOf("node" + std::to_string(node), menuWords[node % 6]));
+        runs.emplace_back(jumpOf("node" + std::to_string(node), menus[node % 6].word));
     }
     for (RunningProgram& run : runs) {
         EXPECT_EQ(run.wait().exitStatus, 0);
     }
     for (int node = 0; node < jumps; ++node) {
         EXPECT_EQ(readFileBytes(dir() / ("node" + std::to_string(node)) / "NWORK" / "DOORS.TMP"),
-                  withMenuCode(before, menuCodes[node % 6]))
+                  withMenuCode(before, menus[node % 6].code))
             << "node " << node;
     }
 }
@@ -54,32 +63,26 @@ TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
 // often under an emulator. A run that ends so wrote nothing, and the last jump to write always
 // made its jump, so the file ends with the code of a jump that exited 0.
 TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
-    const char* const toNames[] = {"Doors Menu", "Logon", "Main Menu",
-                                   "Files Menu", "Message Menu", "Sysop Menu"};
-    const char* const fromNames[] = {"Doors Menu", "Logon", "Main Menu",
-                                     "Files Menu", "Mesage Menu", "Sysop Menu"};
-    const std::set<std::string> triesRunOut = {failureReportBytes("File not found", "1000:0110"),
-                                               failureReportBytes("File not found", "1000:0210")};
     const std::string before = patternedRecord({.size = 1000});
     const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
     std::vector<RunningProgram> runs;
     for (int i = 0; i < jumps; ++i) {
-        runs.emplace_back(RedirectedRun{tarnwickCommand({"node1", menuWords[i % 6]}), dir()});
+        runs.emplace_back(RedirectedRun{tarnwickCommand({"node1", menus[i % 6].word}), dir()});
     }
     std::set<std::uint16_t> madeCodes;
     for (int i = 0; i < jumps; ++i) {
         const RunResult run = runs[i].wait();
         if (run.exitStatus != 0) {
             EXPECT_EQ(run.exitStatus, 255) << i;
-            EXPECT_EQ(triesRunOut.count(run.output), 1U) << i << ": " << run.output;
+            EXPECT_TRUE(isTriesRunOutReport(run.output)) << i << ": " << run.output;
             continue;
         }
         bool named = false;
-        for (const char* from : fromNames) {
-            named = named || run.output == jumpReportBytes(from, toNames[i % 6]);
+        for (const Menu& from : menus) {
+            named = named || run.output == jumpReportBytes(from.fromName, menus[i % 6].toName);
         }
         EXPECT_TRUE(named) << i << ": " << run.output;
-        madeCodes.insert(menuCodes[i % 6]);
+        madeCodes.insert(menus[i % 6].code);
     }
     const std::string after = readFileBytes(path);
     ASSERT_EQ(after.size(), 1000U);
@@ -107,7 +110,8 @@ TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
         const RunResult result = runTarnwick({"node1", "main"}, dir());
         EXPECT_EQ(result.exitStatus, 255);
         const std::string report =
-            std::string("\r\nPermission denied in module TARNWICK at address ") + c.address + "\r\n";
+            std::string("\r\nPermission denied in module TARNWICK at address ") + c.address +
+            "\r\n";
         ASSERT_GE(result.output.size(), report.size());
         EXPECT_EQ(result.output.substr(result.output.size() - report.size()), report);
         EXPECT_EQ(readFileBytes(path), before);

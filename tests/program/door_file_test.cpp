@@ -217,8 +217,7 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
         const RunResult run = jump("node1");
         if (run.exitStatus == 0) {
             ++jumps;
-        } else if (run.output == failureReportBytes("File not found", "1000:0110") ||
-                   run.output == failureReportBytes("File not found", "1000:0210")) {
+        } else if (isTriesRunOutReport(run.output)) {
             ++notFound;
         } else {
             others.insert(run.output);
@@ -870,15 +869,13 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     // host's name is missing.
     const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu",
                                             "Doors Menu"};
-    const std::set<std::string> failures = {failureReportBytes("File not found", "1000:0110"),
-                                            failureReportBytes("File not found", "1000:0210")};
     int jumped = 0;
     for (int i = 0; i < 200; ++i) {
         const std::string target = targets[i % 2];
         const RunResult run = runRedirected({tarnwickCommand({"node1", target}), dir()});
         if (run.exitStatus != 0) {
             EXPECT_EQ(run.exitStatus, 255);
-            EXPECT_EQ(failures.count(run.output), 1U) << run.output;
+            EXPECT_TRUE(isTriesRunOutReport(run.output)) << run.output;
             continue;
         }
         ++jumped;

@@ -40,6 +40,11 @@ std::string failureReportBytes(std::string_view message, std::string_view locati
     return bannerBytes() + crlf("") + crlf(failureLine(message, location));
 }
 
+bool isTriesRunOutReport(const std::string& output) {
+    return output == failureReportBytes("File not found", "1000:0110") ||
+           output == failureReportBytes("File not found", "1000:0210");
+}
+
 std::string withoutLocation(const std::string& output) {
     static const std::regex location(std::string(failureJoint) + "[0-9A-F]{4}:[0-9A-F]{4}");
     return std::regex_replace(output, location, std::string(failureJoint) + "????:????");
