@@ -14,7 +14,6 @@
 
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
-#include "common/text.hpp"
 #include "doorstate/door_state_record.hpp"
 #include "doorstate/dos_path.hpp"
 
@@ -80,7 +79,7 @@ struct Tree {
     std::set<std::string> records;
 };
 
-const std::set<int> pathErrors = {53, 64, 67, 68, 70, 75, 76};
+const std::set<int> pathErrors = {64, 67, 68, 70, 75, 76};
 
 /// Whether the path's text alone, resolved as the program resolves it, stays inside the tree.
 /// Raises ProgramError for a path that the text rules refuse.
@@ -99,15 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Tree tree;
     std::string path(reinterpret_cast<const char*>(data), size);
     path += "\\NWORK\\DOORS.TMP";
-    const std::string shown = tarnwick::upperCase(path);
-
-    tarnwick::doorstate::DoorStateRecord record;
     try {
         if (!landsInsideTree(tree, path)) {
             return 0;
         }
-        tarnwick::doorstate::DoorStateAccess access;
-        tarnwick::doorstate::readDoorStateRecord(shown, path, record, access);
+        tarnwick::doorstate::DoorStateJump jump(path);
+        jump.readDoorStateRecord();
+        const tarnwick::doorstate::DoorStateRecord& record = jump.doorState();
         const std::string read(record.bytes.begin(), record.bytes.end());
         require(tree.records.count(read) == 1);
     } catch (const tarnwick::ProgramError& error) {

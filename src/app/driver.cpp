@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/console.hpp"
+#include "doorstate/door_state_record.hpp"
 
 namespace tarnwick::app {
 
@@ -36,21 +37,17 @@ constexpr std::array<MenuRow, 6> menuTable{{
 
 constexpr std::string_view doorStateSuffix = "\\NWORK\\DOORS.TMP";
 
-/// Reads the record and names the menu it holds: the from-name, empty for a code with no menu.
-void readRecordedMenu(DriverState& state, doorstate::DoorStateAccess& access,
-                      console::ConsoleState& console) {
-    // What was printed is out before the file is touched, whatever happens to the file.
-    console::flushOutput(console);
-    doorstate::readDoorStateRecord(state.doorStatePath, state.typedDoorStatePath, state.doorState,
-                                   access);
+/// The name of the menu a code stands for, as the menu jumped from; empty for a code with no
+/// menu.
+Text fromNameOf(std::int16_t code) {
     // Every row is tested, so the last equal row would win; the codes are distinct.
-    const std::int16_t recordedCode = doorstate::menuCode(state.doorState);
-    state.fromName.clear();
+    Text name;
     for (const MenuRow& row : menuTable) {
-        if (recordedCode == row.menuCode) {
-            state.fromName = row.fromName;
+        if (code == row.menuCode) {
+            name = row.fromName;
         }
     }
+    return name;
 }
 
 } // namespace
@@ -77,12 +74,13 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     console::printLine(console, state.titleText);
     console::printLine(console, state.noticeText);
 
-    state.doorStatePath = state.wordTable.slot(1) + Text(doorStateSuffix);
-    state.typedDoorStatePath = typedNodePath(commandTail) + Text(doorStateSuffix);
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
-    doorstate::DoorStateAccess access;
-    readRecordedMenu(state, access, console);
+    // The node path as typed, whose names are looked up; what is shown is slot 1, upper-cased.
+    doorstate::DoorStateJump jump(typedNodePath(commandTail) + Text(doorStateSuffix));
+    // What was printed is out before the file is touched, whatever happens to the file.
+    console::flushOutput(console);
+    jump.readDoorStateRecord();
     const MenuRow* chosen = nullptr;
     for (const MenuRow& row : menuTable) {
         if (state.menuKeyword == row.keyword) {
@@ -96,15 +94,9 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
         return;
     }
     state.toName = chosen->toName;
-    doorstate::setMenuCode(state.doorState, chosen->menuCode);
     console::flushOutput(console);
-    while (!doorstate::writeDoorStateRecord(state.doorStatePath, state.typedDoorStatePath,
-                                            state.doorState, access)) {
-        // The file was replaced or changed since the read: the jump starts again from the read,
-        // and the report names the menu of the record that is rewritten.
-        readRecordedMenu(state, access, console);
-        doorstate::setMenuCode(state.doorState, chosen->menuCode);
-    }
+    // The report names the code that the write overwrote, whatever the host did since the read.
+    state.fromName = fromNameOf(jump.writeDoorStateRecord(chosen->menuCode));
 
     console::printText(console, "Jumping from ");
     console::setColor(console, yellow, black);

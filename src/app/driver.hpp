@@ -7,7 +7,6 @@
 
 #include "app/command_line.hpp"
 #include "common/text.hpp"
-#include "doorstate/door_state_record.hpp"
 
 namespace tarnwick::console {
 struct ConsoleState;
@@ -17,15 +16,12 @@ namespace tarnwick::app {
 
 /// Everything the driver keeps for the run; integers start at 0 and texts empty.
 struct DriverState {
-    doorstate::DoorStateRecord doorState;
     WordTable wordTable;
     Text versionText;
     Text titleText;
     Text noticeText;
     std::int16_t maxWords = 0;
     std::int16_t wordCount = 0;
-    Text doorStatePath;      // slot 1 and the file's names, upper-cased: what is shown
-    Text typedDoorStatePath; // the same with the node path as typed: what is looked up
     Text menuKeyword;
     Text fromName;
     Text toName;

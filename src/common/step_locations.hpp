@@ -17,6 +17,7 @@ constexpr StepLocation readClose{0x1000, 0x0140};
 constexpr StepLocation writeResolvePath{0x1000, 0x0200};
 constexpr StepLocation writeOpen{0x1000, 0x0210};
 constexpr StepLocation writeLockCheck{0x1000, 0x0220};
+constexpr StepLocation writeReadBack{0x1000, 0x0225};
 constexpr StepLocation writeRecord{0x1000, 0x0230};
 constexpr StepLocation writeSync{0x1000, 0x0240};
 constexpr StepLocation writeClose{0x1000, 0x0250};

@@ -1,15 +1,15 @@
-// The door-state record: its menu code, and the read and in-place rewrite of record 1.
+// The door-state record: its menu code, and the jump's read and in-place rewrite of record 1.
 #include "doorstate/door_state_record.hpp"
 
 #include <algorithm>
 #include <span>
-#include <string>
 #include <utility>
 
 #include "common/step_locations.hpp"
 #include "doorstate/dos_path.hpp"
 #include "doorstate/failure_numbers.hpp"
 #include "platform/file.hpp"
+#include "platform/process.hpp"
 
 namespace tarnwick::doorstate {
 
@@ -29,25 +29,18 @@ struct OperationSteps {
 
 constexpr OperationSteps readSteps{platform::Access::ReadOnly, locations::readResolvePath,
                                    locations::readOpen, locations::readLockCheck};
-constexpr OperationSteps writeSteps{platform::Access::WriteOnly, locations::writeResolvePath,
+constexpr OperationSteps writeSteps{platform::Access::ReadWrite, locations::writeResolvePath,
                                     locations::writeOpen, locations::writeLockCheck};
 
-bool isGone(platform::Failure failure) noexcept {
+/// A name that a stat misses and the lstat after it finds, or that is missing when opened.
+bool isMissing(platform::Failure failure) noexcept {
     return failure == platform::Failure::NotFound || failure == platform::Failure::PathNotFound;
 }
 
-/// A file that vanished, or went stale on a network file system's server: looked up again.
-bool isGoneOrStale(platform::Failure failure) noexcept {
-    return isGone(failure) || failure == platform::Failure::Stale;
-}
-
-/// Uses one of the jump's tries for a file that was gone, stale or not the one read; when it
-/// was the last, the file is not found, at the location of the open that met it.
-void useTry(DoorStateAccess& access, StepLocation open) {
-    --access.triesLeft;
-    if (access.triesLeft <= 0) {
-        raiseError(ErrorNumber::FileNotFound, open);
-    }
+/// The file went away under a call of the open file: deleted or replaced on a network file
+/// system's server (POSIX), or gone on a network share (Windows).
+bool isGoneUnderOpenFile(platform::Failure failure) noexcept {
+    return failure == platform::Failure::Stale || failure == platform::Failure::NotFound;
 }
 
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
@@ -58,18 +51,22 @@ void checkRecordFile(const platform::FileStatus& status, const OperationSteps& s
         raiseFailure(status.failure, FileStep::Open, steps.open);
     }
     if (status.kind != platform::FileKind::Regular ||
-        (steps.access == platform::Access::WriteOnly && status.readOnly)) {
+        (steps.access == platform::Access::ReadWrite && status.readOnly)) {
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
 }
 
 /// Creates the missing file with the name the path gives; one made by someone else meanwhile
-/// is taken as it is.
-void createRecordFile(const platform::HostPath& hostPath) {
+/// is taken as it is. False when its directory went away meanwhile.
+bool createRecordFile(const platform::HostPath& hostPath) {
     const platform::Failure failure = platform::createFile(hostPath);
+    if (isMissing(failure) || failure == platform::Failure::Stale) {
+        return false;
+    }
     if (failure != platform::Failure::None && failure != platform::Failure::Exists) {
         raiseFailure(failure, FileStep::Create, locations::readCreate);
     }
+    return true;
 }
 
 /// The status of the file found at hostPath, or the failure NotFound when the name has gone
@@ -78,7 +75,7 @@ void createRecordFile(const platform::HostPath& hostPath) {
 platform::FileStatus recordFileStatus(const platform::HostPath& hostPath,
                                       const OperationSteps& steps) {
     const platform::FileStatus status = platform::fileStatus(hostPath);
-    if (!isGone(status.failure)) {
+    if (!isMissing(status.failure)) {
         return status;
     }
     // The host deletes and re-creates the file at any moment, so a stat that misses it and an
@@ -91,38 +88,32 @@ platform::FileStatus recordFileStatus(const platform::HostPath& hostPath,
         return gone;
     }
     const platform::FileStatus target = platform::fileStatus(hostPath);
-    if (isGone(target.failure)) {
+    if (isMissing(target.failure)) {
         raiseError(ErrorNumber::PathFileAccessError, steps.open);
     }
     return target;
 }
 
-/// The record's file opened, with the open file's own status; or not open, when the file was
-/// gone or went stale on the way and must be looked up again.
-struct OpenedRecord {
-    platform::File file;
-    platform::FileStatus status;
-};
-
-/// Opens the file found at hostPath with the operation's access, and raises 70 when another
-/// process holds a conflicting lock on the record's bytes.
-OpenedRecord openRecordFile(const platform::HostPath& hostPath, const OperationSteps& steps) {
+/// Opens the file found at hostPath with the operation's access; not open when the file was gone
+/// or went away on the way, and must be looked up again. Raises 70 when another process holds a
+/// conflicting lock on the record's bytes.
+platform::File openRecordFile(const platform::HostPath& hostPath, const OperationSteps& steps) {
     // Checked before the open, so that a FIFO or a device there is never opened, and again on
     // the open file, in case the name was replaced in between.
     const platform::FileStatus found = recordFileStatus(hostPath, steps);
-    if (isGoneOrStale(found.failure)) {
+    if (isMissing(found.failure) || found.failure == platform::Failure::Stale) {
         return {};
     }
     checkRecordFile(found, steps);
     platform::OpenResult opened = platform::openFile(hostPath, steps.access);
-    if (isGoneOrStale(opened.failure)) {
+    if (isMissing(opened.failure) || opened.failure == platform::Failure::Stale) {
         return {};
     }
     if (opened.failure != platform::Failure::None) {
         raiseFailure(opened.failure, FileStep::Open, steps.open);
     }
     const platform::FileStatus status = opened.file.status();
-    if (status.failure == platform::Failure::Stale) {
+    if (isGoneUnderOpenFile(status.failure)) {
         return {};
     }
     checkRecordFile(status, steps);
@@ -131,7 +122,7 @@ OpenedRecord openRecordFile(const platform::HostPath& hostPath, const OperationS
                                           ? platform::LockKind::Read
                                           : platform::LockKind::Write;
     const platform::LockResult lock = opened.file.findConflictingLock(wanted, 0, recordSize);
-    if (lock.failure == platform::Failure::Stale) {
+    if (isGoneUnderOpenFile(lock.failure)) {
         return {};
     }
     // A file system that cannot answer the query keeps no locks that another program could
@@ -143,26 +134,23 @@ OpenedRecord openRecordFile(const platform::HostPath& hostPath, const OperationS
     if (lock.conflict) {
         raiseError(ErrorNumber::PermissionDenied, steps.lockCheck);
     }
-    return {std::move(opened.file), status};
+    return std::move(opened.file);
 }
 
-/// Looks the file up for the read, creating it empty when it is missing, and opens it; not open
-/// when the file was gone by then.
-OpenedRecord findAndOpenForReading(std::string_view doorStatePath, std::string_view typedPath,
-                                   platform::HostPath& hostPath) {
-    HostFile host = findHostFile(doorStatePath, typedPath, readSteps.resolvePath);
-    if (!host.exists) {
-        createRecordFile(host.path);
-        // NWORK is read again after the create: a host's own spelling of the file, made
-        // meanwhile beside the new one, is refused as a second spelling rather than left
-        // unseen while the jump goes into the file the host does not read.
-        host = findHostFile(doorStatePath, typedPath, readSteps.resolvePath);
-        if (!host.exists) {
-            return {};
-        }
+/// Puts back what the write's own read found (found) over the written bytes of a write at
+/// offset that came back short, and cuts a file that was shorter back to its length, so that the
+/// file is as it was. A failure here changes nothing of the report that follows.
+void undoShortWrite(platform::File& file, std::span<const std::uint8_t> found,
+                    std::size_t offset, std::size_t written) noexcept {
+    const std::size_t end = offset + written;
+    if (found.size() > offset) {
+        const std::span<const std::uint8_t> over =
+            found.subspan(offset, std::min(end, found.size()) - offset);
+        (void)file.writeAt(over, offset);
     }
-    hostPath = std::move(host.path);
-    return openRecordFile(hostPath, readSteps);
+    if (end > found.size()) {
+        (void)file.cutTo(found.size());
+    }
 }
 
 } // namespace
@@ -179,97 +167,171 @@ void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept {
     record.bytes[menuCodeOffset + 1] = static_cast<std::uint8_t>(bits >> 8U);
 }
 
-void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                         DoorStateRecord& record, DoorStateAccess& access) {
-    for (;;) {
-        OpenedRecord opened = findAndOpenForReading(doorStatePath, typedPath, access.hostPath);
-        if (!opened.file.isOpen()) {
-            // Found and gone when opened: a missing file again.
-            useTry(access, locations::readOpen);
-            continue;
-        }
-        const platform::IoResult read = opened.file.readAt(record.bytes, 0);
-        if (read.failure == platform::Failure::Stale) {
-            useTry(access, locations::readOpen);
-            continue;
-        }
-        if (read.failure != platform::Failure::None) {
-            raiseFailure(read.failure, FileStep::Read, locations::readRecord);
-        }
-        // A file shorter than the record reads as if it went on with zero bytes.
-        std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count),
-                  record.bytes.end(), std::uint8_t{0});
-        const platform::Failure closed = opened.file.close();
-        if (closed != platform::Failure::None) {
-            raiseFailure(closed, FileStep::Close, locations::readClose);
-        }
-        access.identity = opened.status.identity;
-        return;
+DoorStateJump::DoorStateJump(std::string_view typedPath) : typedPath(typedPath) {}
+
+void DoorStateJump::readDoorStateRecord() {
+    while (choose(JumpStep::Read, readOnce()).move != NextMove::GoOn) {
     }
 }
 
-bool writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                          const DoorStateRecord& record, DoorStateAccess& access) {
+std::int16_t DoorStateJump::writeDoorStateRecord(std::int16_t code) {
+    for (;;) {
+        std::int16_t overwritten = 0;
+        const JumpChoice choice = choose(JumpStep::Write, writeOnce(code, overwritten));
+        if (choice.move == NextMove::GoOn) {
+            return overwritten;
+        }
+        if (choice.move == NextMove::RepeatJump) {
+            readDoorStateRecord();
+        }
+    }
+}
+
+JumpChoice DoorStateJump::choose(JumpStep step, StepMet met) {
+    if (met == StepMet::Done) {
+        return {};
+    }
+    // The clock is read only once a try is needed: a jump that meets no change reads none.
+    const std::uint64_t now = platform::monotonicMilliseconds();
+    if (tries.count == 0) {
+        firstTryAt = now;
+    }
+    tries.elapsedMilliseconds = now - firstTryAt;
+    const JumpChoice choice = chooseNextMove(step, met, tries);
+    if (choice.move == NextMove::GiveUp) {
+        // Busy for the whole second: the file is held by another program, as a sharing
+        // violation.
+        raiseError(ErrorNumber::PermissionDenied, choice.giveUpAt);
+    }
+    platform::pauseFor(static_cast<int>(choice.waitMilliseconds));
+    ++tries.count;
+    return choice;
+}
+
+StepMet DoorStateJump::readOnce() {
+    HostFile host = findHostFile(typedPath, readSteps.resolvePath);
+    if (host.namesChanging) {
+        return StepMet::NamesChanging;
+    }
+    if (!host.exists) {
+        if (!createRecordFile(host.path)) {
+            return StepMet::NamesChanging;
+        }
+        // NWORK is read again after the create: a host's own spelling of the file, made
+        // meanwhile beside the new one, is refused as a second spelling rather than left
+        // unseen while the jump goes into the file the host does not read.
+        host = findHostFile(typedPath, readSteps.resolvePath);
+        if (host.namesChanging) {
+            return StepMet::NamesChanging;
+        }
+        if (!host.exists) {
+            return StepMet::FileGone;
+        }
+    }
+    hostPath = std::move(host.path);
+    platform::File file = openRecordFile(hostPath, readSteps);
+    if (!file.isOpen()) {
+        // Found and gone when opened: a missing file again.
+        return StepMet::FileGone;
+    }
+    const platform::IoResult read = file.readAt(record.bytes, 0);
+    if (isGoneUnderOpenFile(read.failure)) {
+        return StepMet::FileGone;
+    }
+    if (read.failure != platform::Failure::None) {
+        raiseFailure(read.failure, FileStep::Read, locations::readRecord);
+    }
+    // A file shorter than the record reads as if it went on with zero bytes.
+    recordLength = read.count;
+    std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), record.bytes.end(),
+              std::uint8_t{0});
+    const platform::Failure closed = file.close();
+    if (isGoneUnderOpenFile(closed)) {
+        return StepMet::FileGone;
+    }
+    if (closed != platform::Failure::None) {
+        raiseFailure(closed, FileStep::Close, locations::readClose);
+    }
+    return StepMet::Done;
+}
+
+StepMet DoorStateJump::writeOnce(std::int16_t code, std::int16_t& overwritten) {
     // The name the read found is opened again; NWORK is read again only when it has gone (for a
     // host that renamed the file it keeps) or when no read has found the file.
-    const auto lookUpAgain = [&] {
-        HostFile host = findHostFile(doorStatePath, typedPath, writeSteps.resolvePath);
-        access.hostPath = host.exists ? std::move(host.path) : platform::HostPath();
-        return host.exists;
-    };
-    if (access.hostPath.text.empty() && !lookUpAgain()) {
-        return false;
-    }
-    OpenedRecord opened = openRecordFile(access.hostPath, writeSteps);
-    while (!opened.file.isOpen()) {
-        useTry(access, locations::writeOpen);
-        if (!lookUpAgain()) {
-            // The file read is gone; the read creates the file again.
-            return false;
+    if (hostPath.text.empty()) {
+        HostFile host = findHostFile(typedPath, writeSteps.resolvePath);
+        if (host.namesChanging) {
+            return StepMet::NamesChanging;
         }
-        opened = openRecordFile(access.hostPath, writeSteps);
+        if (!host.exists) {
+            return StepMet::NoFile;
+        }
+        hostPath = std::move(host.path);
     }
-    // The same file as the read's, unchanged since: a host that replaced the file, or edited it
-    // in place, between the read and the write has its record read again, not overwritten.
-    if (opened.status.identity != access.identity) {
-        useTry(access, locations::writeOpen);
-        return false;
+    platform::File file = openRecordFile(hostPath, writeSteps);
+    if (!file.isOpen()) {
+        hostPath = {};
+        return StepMet::FileGone;
     }
-    // A whole record in the file: only the menu code's bytes are written, so that a change the
-    // host makes to another byte from now on is kept. A shorter file gets the whole record,
-    // padded with the zero bytes its end read as.
-    const bool holdsWholeRecord = opened.status.size >= recordSize;
+    // What the write overwrites is read from the file it writes, whatever the host did since the
+    // jump's read: the report names the code found here.
+    DoorStateRecord found;
+    const platform::IoResult read = file.readAt(found.bytes, 0);
+    if (isGoneUnderOpenFile(read.failure)) {
+        return StepMet::FileGone;
+    }
+    if (read.failure != platform::Failure::None) {
+        raiseFailure(read.failure, FileStep::Read, locations::writeReadBack);
+    }
+    // A whole record: only the menu code's two bytes are written, so that every other byte the
+    // host has there is kept. A shorter file gets the whole record read, padded with the zero
+    // bytes its end read as, and only while it holds exactly what was read.
+    const bool holdsWholeRecord = read.count == recordSize;
+    const auto foundEnd = found.bytes.begin() + static_cast<std::ptrdiff_t>(read.count);
+    if (!holdsWholeRecord &&
+        (read.count != recordLength || !std::equal(found.bytes.begin(), foundEnd, record.bytes.begin()))) {
+        return StepMet::ShortFileChanged;
+    }
+    DoorStateRecord jumped = holdsWholeRecord ? found : record;
+    const std::int16_t overwrittenCode = menuCode(jumped);
+    setMenuCode(jumped, code);
+    const std::size_t offset = holdsWholeRecord ? menuCodeOffset : 0;
     const std::span<const std::uint8_t> bytes =
-        holdsWholeRecord ? std::span<const std::uint8_t>(record.bytes).subspan(menuCodeOffset, 2)
-                         : std::span<const std::uint8_t>(record.bytes);
-    const platform::IoResult written =
-        opened.file.writeAt(bytes, holdsWholeRecord ? menuCodeOffset : 0);
-    if (written.failure == platform::Failure::Stale) {
-        // The file read was deleted or replaced on the server: nothing to rewrite there.
-        useTry(access, locations::writeOpen);
-        return false;
+        holdsWholeRecord ? std::span<const std::uint8_t>(jumped.bytes).subspan(menuCodeOffset, 2)
+                         : std::span<const std::uint8_t>(jumped.bytes);
+    const platform::IoResult written = file.writeAt(bytes, offset);
+    if (isGoneUnderOpenFile(written.failure)) {
+        return StepMet::FileGone;
     }
     if (written.failure != platform::Failure::None) {
         raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
     }
     if (written.count < bytes.size()) {
-        opened.file.close();
+        undoShortWrite(file, std::span<const std::uint8_t>(found.bytes).first(read.count), offset,
+                       written.count);
+        (void)file.close();
         raiseError(ErrorNumber::DiskFull, locations::writeRecord);
     }
-    // Synced before the close, so that a jump that is reported is on the disk.
-    const platform::Failure synced = opened.file.syncData();
-    if (synced == platform::Failure::Stale) {
-        useTry(access, locations::writeOpen);
-        return false;
+    // Synced before the close, so that a jump that is reported is on the disk. A sync that fails
+    // is not undone: what reached the disk cannot be told.
+    const platform::Failure synced = file.syncData();
+    if (isGoneUnderOpenFile(synced)) {
+        return StepMet::FileGone;
     }
     if (synced != platform::Failure::None) {
         raiseFailure(synced, FileStep::Sync, locations::writeSync);
     }
-    const platform::Failure closed = opened.file.close();
+    const platform::Failure closed = file.close();
+    if (isGoneUnderOpenFile(closed)) {
+        return StepMet::FileGone;
+    }
     if (closed != platform::Failure::None) {
         raiseFailure(closed, FileStep::Close, locations::writeClose);
     }
-    return true;
+    record = jumped;
+    recordLength = recordSize;
+    overwritten = overwrittenCode;
+    return StepMet::Done;
 }
 
 } // namespace tarnwick::doorstate

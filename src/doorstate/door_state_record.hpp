@@ -1,12 +1,14 @@
-// The node's door-state record (record 1 of NWORK\DOORS.TMP) and its read and rewrite.
+// The node's door-state record (record 1 of NWORK\DOORS.TMP), and the jump that reads it and
+// rewrites its menu code.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "platform/file.hpp"
+#include "doorstate/jump_tries.hpp"
 #include "platform/host_path.hpp"
 
 namespace tarnwick::doorstate {
@@ -25,33 +27,42 @@ std::int16_t menuCode(const DoorStateRecord& record) noexcept;
 /// Stores the whole 16-bit menu code at bytes 28-29; no other byte changes.
 void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept;
 
-/// How often a jump finds its file gone, stale or changed before the file is not found.
-constexpr int jumpTries = 3;
+/// One jump on a node's door-state file: its path, the host file that the read found, the record
+/// read, and the jump's tries. The host may change, replace or delete the file at any moment; a
+/// step that meets such a change is made again (jump_tries.hpp), and one whose file stays busy for
+/// the jump's second of tries ends in "Permission denied".
+class DoorStateJump {
+public:
+    /// The jump on the file that the DOS-style path names, as typed: each name is looked up as
+    /// the user spelt it, and what is shown of it is the same path upper-cased.
+    explicit DoorStateJump(std::string_view typedPath);
 
-/// What a jump's read hands to its write: the host file it read, which file that was, and the
-/// tries the jump has left. One lives for the whole jump, read and write alike.
-struct DoorStateAccess {
-    platform::HostPath hostPath; // the file as the host spells it, once a read has read it
-    platform::FileIdentity identity;
-    int triesLeft = jumpTries;
+    /// Fills the record with the first 256 bytes of the file, zero past its end; creates the file
+    /// empty when it is missing. Raises ProgramError on any failure.
+    void readDoorStateRecord();
+
+    /// Sets code as the file's menu code, in place, and syncs the file to disk. The write reads
+    /// what it overwrites: a file that holds a whole record gets only the code's two bytes, and
+    /// one that is shorter the whole record read, padded with zero bytes, only while it still
+    /// holds what was read (else the jump starts again from the read). A write that comes back
+    /// short is undone before "Disk full". Returns the code that was overwritten. Raises
+    /// ProgramError on any failure.
+    std::int16_t writeDoorStateRecord(std::int16_t code);
+
+    /// The record as the jump last read it, with its new code once the write is made.
+    const DoorStateRecord& doorState() const noexcept { return record; }
+
+private:
+    StepMet readOnce();
+    StepMet writeOnce(std::int16_t code, std::int16_t& overwritten);
+    JumpChoice choose(JumpStep step, StepMet met);
+
+    std::string typedPath;
+    platform::HostPath hostPath; // the file as the host spells it, once a lookup has found it
+    DoorStateRecord record;
+    std::size_t recordLength = 0; // how many of the record's bytes came from the file
+    TriesSoFar tries;
+    std::uint64_t firstTryAt = 0; // the clock, read when the first try is needed
 };
-
-/// Fills record with the first 256 bytes of the file named by the DOS-style path, zero past its
-/// end; creates the file empty when it is missing. doorStatePath is the path as shown
-/// (upper-cased), typedPath the same path as typed, whose names are looked up (findHostFile).
-/// A file that is gone when it is opened, or goes stale, is looked up again, using one of the
-/// access's tries. On return the access names the file read. Raises ProgramError on any
-/// failure, 53 when the last try is used.
-void readDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                         DoorStateRecord& record, DoorStateAccess& access);
-
-/// Rewrites the record in the file that the read read, in place, and syncs it to disk: only the
-/// menu code's two bytes when the file holds a whole record, else the 256 bytes at offset 0.
-/// Returns false, having written nothing and used one of the access's tries, when that file has
-/// been replaced, changed or has gone stale since the read: the jump then starts again from the
-/// read. The paths as for the read. Raises ProgramError on any failure, 53 when the last try is
-/// used.
-[[nodiscard]] bool writeDoorStateRecord(std::string_view doorStatePath, std::string_view typedPath,
-                                        const DoorStateRecord& record, DoorStateAccess& access);
 
 } // namespace tarnwick::doorstate

@@ -224,12 +224,8 @@ platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
     return lexical;
 }
 
-HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
-                      StepLocation location) {
-    assert(shownPath.size() == typedPath.size() && "the typed path differs only in letter case");
+HostFile findHostFile(std::string_view typedPath, StepLocation location) {
     const platform::HostPathForm form = platform::hostPathForm();
-    parseDosPath(shownPath, form, location);
-    // The typed path breaks the same rules as the shown one, since only letters differ.
     const DosPathText text = parseDosPath(typedPath, form, location);
     HostFile file;
     if (!text.server.empty()) {
@@ -260,6 +256,10 @@ HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
         raiseError(ErrorNumber::PathFileAccessError, location);
     }
     const platform::FileLookup found = platform::lookUpFile(file.path);
+    if (found.failure == platform::Failure::Stale) {
+        file.namesChanging = true;
+        return file;
+    }
     if (found.failure != platform::Failure::None) {
         raiseFailure(found.failure, FileStep::Lookup, location);
     }

@@ -60,15 +60,15 @@ platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
 struct HostFile {
     platform::HostPath path; // each name as the host spells it; the last one as given when missing
     bool exists = false; // false: no entry of the last name, in any case, in an existing directory
+    bool namesChanging = false; // the names changed while they were looked up: look again
 };
 
-/// Finds the host file of a DOS path, given as shown (upper-cased) and as typed (the same text
-/// with its letters in the case the user gave). The text rules apply to the shown path; the
-/// typed one is resolved and looked up by the host (platform::lookUpFile). Raises 64 (bad name;
-/// names that differ only in case where the host cannot tell which is meant), 68 (no such drive,
-/// no current directory), 76 (a directory on the path is missing or is not a directory), 75 for
-/// the root itself, and the host's failures as numbered for the lookup.
-HostFile findHostFile(std::string_view shownPath, std::string_view typedPath,
-                      StepLocation location);
+/// Finds the host file of a DOS path, as typed (its letters in the case the user gave; what is
+/// shown is the same path upper-cased, which breaks the same text rules), resolved and looked up
+/// by the host (platform::lookUpFile). Raises 64 (bad name; names that differ only in case where
+/// the host cannot tell which is meant), 68 (no such drive, no current directory), 76 (a
+/// directory on the path is missing or is not a directory), 75 for the root itself, and the
+/// host's failures as numbered for the lookup.
+HostFile findHostFile(std::string_view typedPath, StepLocation location);
 
 } // namespace tarnwick::doorstate

@@ -24,7 +24,8 @@ enum class Failure : std::uint8_t {
     NotReady,         // a removable drive without its disk
     MediaError,       // the disk cannot be read: unknown format, bad sector, CRC error
     KeepsNoLocks,     // the lock query: the file system keeps no locks another program could hold
-    Stale,            // the open file was deleted or replaced on a network file system's server
+    Stale,            // the open file went away under it (deleted or replaced on a network file
+                      // system's server); while names are looked up, they changed meanwhile
     Other,            // any other failure
 };
 

@@ -14,27 +14,12 @@ namespace tarnwick::platform {
 /// What a name refers to: once symbolic links are followed (stat), or itself (lstat).
 enum class FileKind : std::uint8_t { Regular, Directory, SymbolicLink, Other };
 
-/// Which file a status is of, as far as the host can tell without reading it: two equal
-/// identities are the same file, unchanged since. POSIX: the device, the inode and the
-/// status-change time; Windows: the volume's serial number, the file index and the last-write
-/// time. The number or index alone is not enough, since a freed one is given to the next file.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    std::int64_t changeSeconds = 0;
-    std::int64_t changeFraction = 0; // nanoseconds, or the host's own finer unit
-
-    bool operator==(const FileIdentity&) const noexcept = default;
-};
-
-/// The kind, attributes, length and identity of a file, or the failure of the query, judged as
-/// the open's: NotFound, PathNotFound, Stale, TooManyOpenFiles, OutOfMemory, DeviceError, ...,
-/// Other.
+/// The kind and attributes of a file, or the failure of the query: by name judged as the open's
+/// (NotFound, PathNotFound, Stale, TooManyOpenFiles, OutOfMemory, DeviceError, ..., Other); of an
+/// open file, Stale when the file went away under it.
 struct FileStatus {
     FileKind kind = FileKind::Other;
     bool readOnly = false; // no write permission bit at all, or the read-only attribute
-    std::uint64_t size = 0;
-    FileIdentity identity;
     Failure failure = Failure::None;
 };
 
@@ -51,7 +36,9 @@ struct LockResult {
     Failure failure = Failure::None;
 };
 
-enum class Access : std::uint8_t { ReadOnly, WriteOnly };
+/// The read opens for reading only; the write for reading and writing, since it reads what it
+/// overwrites.
+enum class Access : std::uint8_t { ReadOnly, ReadWrite };
 
 /// The lock whose conflicts a query looks for: a read lock conflicts with write locks only.
 enum class LockKind : std::uint8_t { Read, Write };
@@ -72,7 +59,9 @@ public:
 
     /// One read of up to the buffer's size from offset; for a regular file a count below the
     /// buffer's size is the end of the file unless a failure is set. Failures: SharingViolation
-    /// (a lock of another process), Stale, DeviceError, MediaError, NotReady, Other.
+    /// (a lock of another process), Stale, DeviceError, MediaError, NotReady, Other. On every
+    /// call of an open file, Stale is the file deleted or replaced under it (on a network file
+    /// system's server).
     IoResult readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept;
 
     /// One write of bytes at offset; the count may be short. Failures: DiskFull,
@@ -81,6 +70,9 @@ public:
 
     /// Flushes the file's data to the device; fails as the write does, but for locks.
     Failure syncData() noexcept;
+
+    /// Cuts the file to length bytes; fails as the write does.
+    Failure cutTo(std::uint64_t length) noexcept;
 
     /// The status of the open file (fstat).
     FileStatus status() const noexcept;
@@ -91,7 +83,8 @@ public:
     LockResult findConflictingLock(LockKind kind, std::uint64_t start,
                                    std::uint64_t length) const noexcept;
 
-    /// Closes the file once; a close the system interrupted counts as closed. Failure: Other.
+    /// Closes the file once; a close the system interrupted counts as closed. Failures: Stale,
+    /// DiskFull (a network file system that writes at the close), ..., Other.
     Failure close() noexcept;
 
 private:

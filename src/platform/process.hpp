@@ -1,6 +1,8 @@
 // Process-level settings and waits of the program frame.
 #pragma once
 
+#include <cstdint>
+
 namespace tarnwick::platform {
 
 /// Sets what the process needs before its first system call: on Windows, no system error box
@@ -10,5 +12,8 @@ void startProcess() noexcept;
 
 /// Waits for the given number of milliseconds, an interruption included.
 void pauseFor(int milliseconds) noexcept;
+
+/// Milliseconds on a clock that only goes forward (not the time of day), from an arbitrary start.
+std::uint64_t monotonicMilliseconds() noexcept;
 
 } // namespace tarnwick::platform

@@ -3,11 +3,13 @@
 #include "doorstate/door_state_record.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,27 +145,25 @@ private:
 class DoorStateRecordTest : public tarnwick::testing::TempDirTest {
 protected:
     fs::path recordFile() const { return dir() / "NODE1/NWORK/DOORS.TMP"; }
+    void checkHostChangesAreSeenByTheWrite(const fs::path& base, const std::string& dosBase);
 };
 
 TEST_F(DoorStateRecordTest, MissingRecordIsCreatedEmptyByTheReadAndFilledByTheWrite) {
     makeDir("NODE1/NWORK");
-    DoorStateRecord record;
-    DoorStateAccess access;
-    record.bytes.fill(0xAA);
+    DoorStateJump jump(doorStatePath);
     {
         const UmaskScope mask(022);
-        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
+        jump.readDoorStateRecord();
     }
-    EXPECT_EQ(bytesOf(record), std::string(recordSize, '\0'));
-    EXPECT_EQ(menuCode(record), 0);
+    EXPECT_EQ(bytesOf(jump.doorState()), std::string(recordSize, '\0'));
+    EXPECT_EQ(menuCode(jump.doorState()), 0);
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(recordFile())));
     EXPECT_EQ(fs::file_size(recordFile()), 0U);
     EXPECT_EQ(fs::status(recordFile()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
 
-    setMenuCode(record, 5);
-    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
+    EXPECT_EQ(jump.writeDoorStateRecord(5), 0);
     std::string expected(recordSize, '\0');
     expected[28] = '\x05';
     EXPECT_EQ(readFileBytes(recordFile()), expected);
@@ -175,17 +175,14 @@ TEST_F(DoorStateRecordTest, OnlyTheCodeChangesWhateverTheFileLength) {
         const std::string before = patternBytes(size);
         writeFile("NODE1/NWORK/DOORS.TMP", before);
 
-        DoorStateRecord record;
-        DoorStateAccess access;
-        record.bytes.fill(0xAA);
-        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
+        DoorStateJump jump(doorStatePath);
+        jump.readDoorStateRecord();
         std::string expected = before.substr(0, std::min(size, recordSize));
         expected.resize(recordSize, '\0');
-        EXPECT_EQ(bytesOf(record), expected);
+        EXPECT_EQ(bytesOf(jump.doorState()), expected);
         EXPECT_EQ(readFileBytes(recordFile()), before);
 
-        setMenuCode(record, 4);
-        EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
+        EXPECT_EQ(jump.writeDoorStateRecord(4), menuCode(recordOf(expected)));
         expected[28] = '\x04';
         expected[29] = '\0';
         EXPECT_EQ(readFileBytes(recordFile()),
@@ -209,17 +206,15 @@ TEST_F(DoorStateRecordTest, CodeIsSignedLeastSignificantByteFirst) {
         before[28] = static_cast<char>(c.low);
         before[29] = static_cast<char>(c.high);
         writeFile("NODE1/NWORK/DOORS.TMP", before);
-        DoorStateRecord record;
-        DoorStateAccess access;
-        readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-        EXPECT_EQ(menuCode(record), c.code);
+        DoorStateJump jump(doorStatePath);
+        jump.readDoorStateRecord();
+        EXPECT_EQ(menuCode(jump.doorState()), c.code);
 
         std::string stored = patternBytes(300);
         writeFile("NODE1/NWORK/DOORS.TMP", stored);
-        DoorStateRecord other;
-        readDoorStateRecord(doorStatePath, doorStatePath, other, access);
-        setMenuCode(other, c.code);
-        EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, other, access));
+        DoorStateJump other(doorStatePath);
+        other.readDoorStateRecord();
+        EXPECT_EQ(other.writeDoorStateRecord(c.code), menuCode(recordOf(stored)));
         stored[28] = static_cast<char>(c.low);
         stored[29] = static_cast<char>(c.high);
         EXPECT_EQ(readFileBytes(recordFile()), stored);
@@ -228,10 +223,9 @@ TEST_F(DoorStateRecordTest, CodeIsSignedLeastSignificantByteFirst) {
 
 TEST_F(DoorStateRecordTest, RecordIsWrittenEvenWhenTheCodeIsUnchanged) {
     writeFile("NODE1/NWORK/DOORS.TMP", patternBytes(10));
-    DoorStateRecord record;
-    DoorStateAccess access;
-    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
+    DoorStateJump jump(doorStatePath);
+    jump.readDoorStateRecord();
+    EXPECT_EQ(jump.writeDoorStateRecord(0), 0);
     std::string expected = patternBytes(10);
     expected.resize(recordSize, '\0');
     EXPECT_EQ(readFileBytes(recordFile()), expected);
@@ -239,19 +233,18 @@ TEST_F(DoorStateRecordTest, RecordIsWrittenEvenWhenTheCodeIsUnchanged) {
 
 TEST_F(DoorStateRecordTest, HostNamesInAnyCaseAreFoundAndKept) {
     writeFile("node1/nwork/doors.tmp", patternBytes(256));
-    DoorStateRecord record;
-    DoorStateAccess access;
-    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-    EXPECT_EQ(bytesOf(record), patternBytes(256));
-    setMenuCode(record, 7);
-    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
-    EXPECT_EQ(readFileBytes(dir() / "node1/nwork/doors.tmp"), bytesOf(record));
+    DoorStateJump jump(doorStatePath);
+    jump.readDoorStateRecord();
+    EXPECT_EQ(bytesOf(jump.doorState()), patternBytes(256));
+    jump.writeDoorStateRecord(7);
+    EXPECT_EQ(menuCode(jump.doorState()), 7);
+    EXPECT_EQ(readFileBytes(dir() / "node1/nwork/doors.tmp"), bytesOf(jump.doorState()));
     EXPECT_FALSE(fs::exists(dir() / "NODE1"));
     EXPECT_FALSE(fs::exists(dir() / "node1/nwork/DOORS.TMP"));
 
     // A missing record gets the name as the path spells it, in the directory as the host does.
     makeDir("Node2/nWork");
-    readDoorStateRecord("NODE2\\NWORK\\DOORS.TMP", "NODE2\\NWORK\\DOORS.TMP", record, access);
+    DoorStateJump(R"(NODE2\NWORK\DOORS.TMP)").readDoorStateRecord();
     EXPECT_TRUE(fs::is_regular_file(dir() / "Node2/nWork/DOORS.TMP"));
 }
 
@@ -259,13 +252,12 @@ TEST_F(DoorStateRecordTest, LinkToARegularFileIsFollowed) {
     writeFile("real.dat", patternBytes(300));
     makeDir("NODE1/NWORK");
     fs::create_symlink("../../real.dat", recordFile());
-    DoorStateRecord record;
-    DoorStateAccess access;
-    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-    EXPECT_EQ(bytesOf(record), patternBytes(256));
-    setMenuCode(record, 3);
-    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
-    EXPECT_EQ(readFileBytes(dir() / "real.dat"), bytesOf(record) + patternBytes(300).substr(256));
+    DoorStateJump jump(doorStatePath);
+    jump.readDoorStateRecord();
+    EXPECT_EQ(bytesOf(jump.doorState()), patternBytes(256));
+    jump.writeDoorStateRecord(3);
+    EXPECT_EQ(readFileBytes(dir() / "real.dat"),
+              bytesOf(jump.doorState()) + patternBytes(300).substr(256));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(recordFile())));
 }
 
@@ -333,19 +325,17 @@ TEST_F(DoorStateRecordTest, FailuresRaiseTheirNumberChangeNothingAndCloseTheFile
         const std::string before = treeListing(dir());
         const std::size_t descriptors = openDescriptorCount();
 
-        DoorStateRecord target;
-        DoorStateAccess access;
+        DoorStateJump jump(path);
         if (c.readError == 0) {
-            EXPECT_NO_THROW(readDoorStateRecord(path, path, target, access));
+            EXPECT_NO_THROW(jump.readDoorStateRecord());
         } else {
             EXPECT_TRUE(raisesErrorAt(c.readError,
                                       c.atOpen ? locations::readOpen : locations::readResolvePath,
-                                      [&] { readDoorStateRecord(path, path, target, access); }));
+                                      [&] { jump.readDoorStateRecord(); }));
         }
-        const DoorStateRecord written = recordOf(patternBytes(256));
         EXPECT_TRUE(raisesErrorAt(c.writeError,
                                   c.atOpen ? locations::writeOpen : locations::writeResolvePath,
-                                  [&] { (void)writeDoorStateRecord(path, path, written, access); }));
+                                  [&] { jump.writeDoorStateRecord(4); }));
 
         EXPECT_EQ(openDescriptorCount(), descriptors);
         EXPECT_EQ(treeListing(dir()), before);
@@ -355,51 +345,150 @@ TEST_F(DoorStateRecordTest, FailuresRaiseTheirNumberChangeNothingAndCloseTheFile
 TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
     const std::string before = patternBytes(300);
     writeFile("NODE1/NWORK/DOORS.TMP", before);
-    DoorStateRecord record = recordOf(patternBytes(256));
-    DoorStateAccess access;
-    setMenuCode(record, 6);
+    DoorStateJump jump(doorStatePath);
     const std::size_t descriptors = openDescriptorCount();
     {
         const LockHolder writer(recordFile(), F_WRLCK);
         ASSERT_TRUE(writer.locked);
-        EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck, [&] {
-            readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-        }));
-        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
-            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
-        }));
+        EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck, [&] { jump.readDoorStateRecord(); }));
+        EXPECT_TRUE(
+            raisesErrorAt(70, locations::writeLockCheck, [&] { jump.writeDoorStateRecord(6); }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
         EXPECT_EQ(openDescriptorCount(), descriptors + 1); // the pipe to the lock holder
     }
     {
         const LockHolder reader(recordFile(), F_RDLCK);
         ASSERT_TRUE(reader.locked);
-        EXPECT_NO_THROW(readDoorStateRecord(doorStatePath, doorStatePath, record, access));
-        EXPECT_TRUE(raisesErrorAt(70, locations::writeLockCheck, [&] {
-            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
-        }));
+        EXPECT_NO_THROW(jump.readDoorStateRecord());
+        EXPECT_TRUE(
+            raisesErrorAt(70, locations::writeLockCheck, [&] { jump.writeDoorStateRecord(6); }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
     }
     // Once the lock is gone the write goes through.
-    setMenuCode(record, 6);
-    EXPECT_TRUE(writeDoorStateRecord(doorStatePath, doorStatePath, record, access));
+    EXPECT_EQ(jump.writeDoorStateRecord(6), menuCode(recordOf(before)));
+    std::string after = before;
+    after[28] = '\x06';
+    after[29] = '\0';
+    EXPECT_EQ(readFileBytes(recordFile()), after);
 }
 
-TEST_F(DoorStateRecordTest, ShortWriteIsDiskFullAndClosesTheFile) {
-    writeFile("NODE1/NWORK/DOORS.TMP", "");
-    DoorStateRecord record;
-    DoorStateAccess access;
-    readDoorStateRecord(doorStatePath, doorStatePath, record, access);
-    record = recordOf(patternBytes(256));
-    const std::size_t descriptors = openDescriptorCount();
-    {
-        const FileSizeLimit limit(100);
-        EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
-            (void)writeDoorStateRecord(doorStatePath, doorStatePath, record, access);
-        }));
+// A write that comes back short (a file-size limit) puts back what it wrote and cuts what it
+// added, so that "Disk full" leaves the file as it was: never a code no jump wrote, never a
+// short file's bytes overwritten, never a missing file left holding the new code.
+TEST_F(DoorStateRecordTest, ShortWriteIsUndoneBeforeDiskFull) {
+    struct LimitCase {
+        const char* label;
+        std::optional<std::string> file; // nullopt: missing, created empty by the read
+        rlim_t limit;
+        bool jumps; // else "Disk full" and the file as it was
+    };
+    const LimitCase cases[] = {
+        {"whole record, limit inside the code", patternBytes(300), 29, false},
+        {"whole record, limit past the code", patternBytes(300), 30, true},
+        {"missing file, limit 29", std::nullopt, 29, false},
+        {"missing file, limit 100", std::nullopt, 100, false},
+        {"short file, limit past its end", patternBytes(10), 100, false},
+        {"short file, limit before its end", patternBytes(50), 29, false},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir() / "NODE1");
+        makeDir("NODE1/NWORK");
+        if (c.file) {
+            writeFile("NODE1/NWORK/DOORS.TMP", *c.file);
+        }
+        DoorStateJump jump(doorStatePath);
+        jump.readDoorStateRecord();
+        const std::string before = readFileBytes(recordFile());
+        const std::size_t descriptors = openDescriptorCount();
+        {
+            const FileSizeLimit limit(c.limit);
+            if (c.jumps) {
+                EXPECT_NO_THROW(jump.writeDoorStateRecord(5));
+            } else {
+                EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord,
+                                          [&] { jump.writeDoorStateRecord(5); }));
+            }
+        }
+        EXPECT_EQ(openDescriptorCount(), descriptors);
+        std::string expected = before;
+        if (c.jumps) {
+            expected[28] = '\x05';
+            expected[29] = '\0';
+        }
+        EXPECT_EQ(readFileBytes(recordFile()), expected);
     }
-    EXPECT_EQ(openDescriptorCount(), descriptors);
-    EXPECT_EQ(readFileBytes(recordFile()), patternBytes(100));
+}
+
+/// Each change a host makes to the record's file between a jump's read and its write, and what
+/// the write then leaves in the file and reports as overwritten. Run below base, a directory of
+/// the working directory named dosBase in DOS form.
+void DoorStateRecordTest::checkHostChangesAreSeenByTheWrite(const fs::path& base,
+                                                            const std::string& dosBase) {
+    const fs::path file = base / "NODE1/NWORK/DOORS.TMP";
+    const std::string path = dosBase + "\\NODE1\\NWORK\\DOORS.TMP";
+    const auto withCode = [](std::string bytes, std::uint8_t code) {
+        bytes.resize(std::max(bytes.size(), recordSize), '\0');
+        bytes[28] = static_cast<char>(code);
+        bytes[29] = '\0';
+        return bytes;
+    };
+    const std::string whole = withCode(patternBytes(300), 4);
+    std::string edited = whole;
+    edited[100] = '\x55';
+    const std::string shortFile = patternBytes(10);
+    std::string shortEdited = shortFile;
+    shortEdited[3] = '\x55';
+    const std::string hostRecord = withCode(std::string(256, 'h'), 6);
+    const auto put = [&](const std::string& bytes) {
+        const int written = open(file.c_str(), O_WRONLY);
+        ASSERT_EQ(pwrite(written, bytes.data(), bytes.size(), 0),
+                  static_cast<ssize_t>(bytes.size()));
+        close(written);
+    };
+    struct HostChange {
+        const char* label;
+        std::string before;
+        std::function<void()> change;
+        std::string after;     // the file once the jump to code 5 is made
+        std::int16_t reported; // the code the write overwrote
+    };
+    const HostChange changes[] = {
+        {"the code set", whole, [&] { put(withCode(whole, 6)); }, withCode(whole, 5), 6},
+        {"another byte edited", whole, [&] { put(edited); }, withCode(edited, 5), 4},
+        {"cut short", whole, [&] { fs::resize_file(file, 10); },
+         withCode(whole.substr(0, 10), 5), 0},
+        {"re-created empty", whole,
+         [&] {
+             fs::remove(file);
+             writeFile(file, "");
+         },
+         withCode("", 5), 0},
+        {"replaced by another record", whole,
+         [&] {
+             writeFile(base / "NODE1/NWORK/NEW.TMP", hostRecord);
+             fs::rename(base / "NODE1/NWORK/NEW.TMP", file);
+         },
+         withCode(hostRecord, 5), 6},
+        {"a short file completed", shortFile, [&] { put(hostRecord); }, withCode(hostRecord, 5), 6},
+        {"a short file edited", shortFile, [&] { put(shortEdited); }, withCode(shortEdited, 5), 0},
+    };
+    for (const HostChange& c : changes) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(base / "NODE1");
+        writeFile(file, c.before);
+        DoorStateJump jump(path);
+        jump.readDoorStateRecord();
+        c.change();
+        EXPECT_EQ(jump.writeDoorStateRecord(5), c.reported);
+        EXPECT_EQ(readFileBytes(file), c.after);
+        EXPECT_EQ(bytesOf(jump.doorState()), c.after.substr(0, recordSize));
+    }
+}
+
+TEST_F(DoorStateRecordTest, WriteReadsWhatItOverwrites) {
+    makeDir("base");
+    checkHostChangesAreSeenByTheWrite(dir() / "base", "BASE");
 }
 
 /// A fresh tmpfs of its own below the test directory, unmounted however the test ends.
@@ -434,6 +523,20 @@ protected:
         return true;
     }
 
+    /// Mounts an ext4 file system whose inodes are too small for fine timestamps: its clock has
+    /// a tick of one second. False when it cannot be made here.
+    bool mountCoarseClockExt4() {
+        const fs::path image = dir() / "ext4.img";
+        const std::string make = "truncate -s 8M '" + image.string() + "' && mkfs.ext4 -q -I 128 '" +
+                                 image.string() + "' 2>/dev/null && mount -o loop '" +
+                                 image.string() + "' '" + mountPoint.string() + "'";
+        if (std::system(make.c_str()) != 0) {
+            return false;
+        }
+        mounted = true;
+        return true;
+    }
+
     void remountReadOnly() {
         ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
             << std::strerror(errno);
@@ -441,6 +544,7 @@ protected:
 
     fs::path mountPoint;
     bool mounted = false;
+    static constexpr const char* diskRecordPath = R"(DISK\NODE1\NWORK\DOORS.TMP)";
 };
 
 TEST_F(MountedDiskTest, FullDiskFailsTheWriteWithDiskFull) {
@@ -457,15 +561,10 @@ TEST_F(MountedDiskTest, FullDiskFailsTheWriteWithDiskFull) {
     EXPECT_EQ(errno, ENOSPC);
     close(filler);
 
-    DoorStateRecord record;
-    DoorStateAccess access;
-    readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP", record,
-                        access);
-    record = recordOf(patternBytes(256));
-    EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] {
-        (void)writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                             record, access);
-    }));
+    DoorStateJump jump(diskRecordPath);
+    jump.readDoorStateRecord();
+    EXPECT_TRUE(
+        raisesErrorAt(61, locations::writeRecord, [&] { jump.writeDoorStateRecord(5); }));
     EXPECT_EQ(fs::file_size(mountPoint / "NODE1/NWORK/DOORS.TMP"), 0U);
 }
 
@@ -477,18 +576,12 @@ TEST_F(MountedDiskTest, ReadOnlyDiskRefusesTheWriteAndTheCreation) {
     makeDir("disk/NODE2/NWORK");
     remountReadOnly();
 
-    DoorStateRecord record;
-    DoorStateAccess access;
-    EXPECT_NO_THROW(readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP",
-                                        "DISK\\NODE1\\NWORK\\DOORS.TMP", record, access));
-    EXPECT_TRUE(raisesErrorAt(70, locations::writeOpen, [&] {
-        (void)writeDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                             record, access);
-    }));
+    DoorStateJump jump(diskRecordPath);
+    EXPECT_NO_THROW(jump.readDoorStateRecord());
+    EXPECT_TRUE(raisesErrorAt(70, locations::writeOpen, [&] { jump.writeDoorStateRecord(5); }));
     EXPECT_EQ(readFileBytes(mountPoint / "NODE1/NWORK/DOORS.TMP"), patternBytes(300));
     EXPECT_TRUE(raisesErrorAt(70, locations::readCreate, [&] {
-        readDoorStateRecord("DISK\\NODE2\\NWORK\\DOORS.TMP", "DISK\\NODE2\\NWORK\\DOORS.TMP",
-                            record, access);
+        DoorStateJump(R"(DISK\NODE2\NWORK\DOORS.TMP)").readDoorStateRecord();
     }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE2/NWORK"));
 }
@@ -507,13 +600,18 @@ TEST_F(MountedDiskTest, NoFreeInodeIsTooManyFiles) {
         }
         close(created);
     }
-    DoorStateRecord record;
-    DoorStateAccess access;
-    EXPECT_TRUE(raisesErrorAt(67, locations::readCreate, [&] {
-        readDoorStateRecord("DISK\\NODE1\\NWORK\\DOORS.TMP", "DISK\\NODE1\\NWORK\\DOORS.TMP",
-                            record, access);
-    }));
+    EXPECT_TRUE(raisesErrorAt(67, locations::readCreate,
+                              [&] { DoorStateJump(diskRecordPath).readDoorStateRecord(); }));
     EXPECT_TRUE(fs::is_empty(mountPoint / "NODE1/NWORK"));
+}
+
+// A status-based identity of the file would not see a change within one tick of the file
+// system's clock; the write's own read sees every change whatever the clock.
+TEST_F(MountedDiskTest, HostChangesAreSeenOnACoarseClock) {
+    if (!mountCoarseClockExt4()) {
+        GTEST_SKIP() << "no ext4 file system with one-second timestamps can be made here";
+    }
+    checkHostChangesAreSeenByTheWrite(mountPoint, "DISK");
 }
 
 } // namespace

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr StepLocation anyStep{0x1000, 0x0100};
 
-/// The host file of a path typed so; shown, as the program shows it, upper-cased.
+/// The host file of a path typed so.
 HostFile findTyped(std::string_view typedPath) {
-    return findHostFile(upperCase(typedPath), typedPath, anyStep);
+    return findHostFile(typedPath, anyStep);
 }
 
 /// The path resolved on drive C:, the host's root, with the working directory given.

@@ -186,7 +186,7 @@ TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
         EXPECT_EQ(opened.file.close(), Failure::None);
     }
     {
-        OpenResult opened = openFile(path, Access::WriteOnly);
+        OpenResult opened = openFile(path, Access::ReadWrite);
         ASSERT_EQ(opened.failure, Failure::None);
         const std::array<std::uint8_t, 256> record{};
         const IoResult written = opened.file.writeAt(record, 0);
@@ -240,38 +240,36 @@ TEST_F(WindowsFilesTest, OnlyAWritableDiskFileIsOpenedAsTheRecord) {
     fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::remove);
     const HostPath readOnly = hostPath("RO\\DOORS.TMP");
     EXPECT_TRUE(fileStatus(readOnly).readOnly);
-    const OpenResult written = openFile(readOnly, Access::WriteOnly);
+    const OpenResult written = openFile(readOnly, Access::ReadWrite);
     if (runsUnderWine() && written.failure == Failure::None) {
         GTEST_SKIP() << "wine lets root write a read-only file";
     }
     EXPECT_EQ(written.failure, Failure::AccessRefused);
 }
 
-// The write checks that its open file is the one the read read: the same file opened twice has
-// one identity and its length; a file put in its place, or the same file written, has another.
-TEST_F(WindowsFilesTest, OpenFileIdentityTellsTheSameUnchangedFile) {
-    writeFile("DOORS.TMP", std::string(300, 'r'));
+// The write's open reads what it overwrites, writes, and can cut the file back to the length it
+// had when a write came back short.
+TEST_F(WindowsFilesTest, WritesOpenReadsWritesAndCutsBack) {
+    std::string bytes(300, 'r');
+    writeFile("DOORS.TMP", bytes);
     const HostPath path = hostPath("DOORS.TMP");
-    OpenResult first = openFile(path, Access::ReadOnly);
-    ASSERT_EQ(first.failure, Failure::None);
-    const FileStatus read = first.file.status();
-    first.file.close();
-    EXPECT_EQ(read.size, 300U);
-    OpenResult again = openFile(path, Access::WriteOnly);
-    ASSERT_EQ(again.failure, Failure::None);
-    EXPECT_EQ(again.file.status().identity, read.identity);
-
+    OpenResult opened = openFile(path, Access::ReadWrite);
+    ASSERT_EQ(opened.failure, Failure::None);
+    std::array<std::uint8_t, 256> record{};
+    EXPECT_EQ(opened.file.readAt(record, 0).count, 256U);
+    EXPECT_EQ(record[28], 'r');
     const std::array<std::uint8_t, 2> code{5, 0};
-    ::Sleep(20); // past the file system's time step, so the write shows in the last-write time
-    ASSERT_EQ(again.file.writeAt(code, 28).count, 2U);
-    EXPECT_NE(again.file.status().identity, read.identity);
-    again.file.close();
-
-    fs::remove(root / "DOORS.TMP");
-    writeFile("DOORS.TMP", std::string(300, 'h'));
-    OpenResult replaced = openFile(path, Access::ReadOnly);
-    ASSERT_EQ(replaced.failure, Failure::None);
-    EXPECT_NE(replaced.file.status().identity, read.identity);
+    ASSERT_EQ(opened.file.writeAt(code, 28).count, 2U);
+    EXPECT_EQ(opened.file.cutTo(30), Failure::None);
+    // The cut moved the file pointer, which no read or write takes its offset from.
+    const std::array<std::uint8_t, 1> first{'x'};
+    ASSERT_EQ(opened.file.writeAt(first, 0).count, 1U);
+    EXPECT_EQ(opened.file.close(), Failure::None);
+    bytes.resize(30);
+    bytes[0] = 'x';
+    bytes[28] = '\x05';
+    bytes[29] = '\0';
+    EXPECT_EQ(readFile("DOORS.TMP"), bytes);
 }
 
 TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
@@ -282,7 +280,7 @@ TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const HostPath path = hostPath("DOORS.TMP");
     EXPECT_EQ(openFile(path, Access::ReadOnly).failure, Failure::SharingViolation);
-    EXPECT_EQ(openFile(path, Access::WriteOnly).failure, Failure::SharingViolation);
+    EXPECT_EQ(openFile(path, Access::ReadWrite).failure, Failure::SharingViolation);
     ::CloseHandle(held);
 
     // A host that keeps the file open for reading and writing, sharing both, is no obstacle.
@@ -290,7 +288,7 @@ TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {
         ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(shared, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(openFile(path, Access::WriteOnly).failure, Failure::None);
+    EXPECT_EQ(openFile(path, Access::ReadWrite).failure, Failure::None);
     ::CloseHandle(shared);
 }
 
@@ -310,7 +308,7 @@ TEST_F(WindowsFilesTest, LockedBytesRefuseTheReadAndTheWrite) {
     ASSERT_EQ(reader.failure, Failure::None);
     std::array<std::uint8_t, 256> record{};
     EXPECT_EQ(reader.file.readAt(record, 0).failure, Failure::SharingViolation);
-    OpenResult writer = openFile(path, Access::WriteOnly);
+    OpenResult writer = openFile(path, Access::ReadWrite);
     ASSERT_EQ(writer.failure, Failure::None);
     EXPECT_EQ(writer.file.writeAt(record, 0).failure, Failure::SharingViolation);
     ::UnlockFile(holder, 0, 0, 256, 0);

@@ -57,38 +57,35 @@ TEST_F(ConcurrencyTest, JumpsOnManyNodesAtOnceEachGetTheirOwnCode) {
     }
 }
 
-// Each jump rewrites the code in place, which changes the file under every other jump between
-// its read and its write: that jump starts again from the read, three tries in all. So a run
-// may end "File not found" when its tries run out, natively when the machine is loaded and
-// often under an emulator. A run that ends so wrote nothing, and the last jump to write always
-// made its jump, so the file ends with the code of a jump that exited 0.
-TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceNeverDisturbTheRestOfTheFile) {
-    const std::string before = patternedRecord({.size = 1000});
-    const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
-    std::vector<RunningProgram> runs;
-    for (int i = 0; i < jumps; ++i) {
-        runs.emplace_back(RedirectedRun{tarnwickCommand({"node1", menus[i % 6].word}), dir()});
-    }
-    std::set<std::uint16_t> madeCodes;
-    for (int i = 0; i < jumps; ++i) {
-        const RunResult run = runs[i].wait();
-        if (run.exitStatus != 0) {
-            EXPECT_EQ(run.exitStatus, 255) << i;
-            EXPECT_TRUE(isTriesRunOutReport(run.output)) << i << ": " << run.output;
-            continue;
+// Each jump's write reads what it overwrites and writes only the code's two bytes, so jumps on
+// one node at once are all made, whatever the others wrote meanwhile, and the file ends with the
+// code of one of them and every other byte as it was.
+TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceAreAllMadeAndDisturbNothingElse) {
+    for (const int together : {2, 4, 12, 50, jumps}) {
+        SCOPED_TRACE(together);
+        const std::string before = patternedRecord({.size = 1000});
+        const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
+        std::vector<RunningProgram> runs;
+        for (int i = 0; i < together; ++i) {
+            runs.emplace_back(RedirectedRun{tarnwickCommand({"node1", menus[i % 6].word}), dir()});
         }
-        bool named = false;
-        for (const Menu& from : menus) {
-            named = named || run.output == jumpReportBytes(from.fromName, menus[i % 6].toName);
+        std::set<std::uint16_t> madeCodes;
+        for (int i = 0; i < together; ++i) {
+            const RunResult run = runs[i].wait();
+            EXPECT_EQ(run.exitStatus, 0) << i << ": " << run.output;
+            bool named = false;
+            for (const Menu& from : menus) {
+                named = named || run.output == jumpReportBytes(from.fromName, menus[i % 6].toName);
+            }
+            EXPECT_TRUE(named) << i << ": " << run.output;
+            madeCodes.insert(menus[i % 6].code);
         }
-        EXPECT_TRUE(named) << i << ": " << run.output;
-        madeCodes.insert(menus[i % 6].code);
+        const std::string after = readFileBytes(path);
+        ASSERT_EQ(after.size(), 1000U);
+        const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
+        EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
+        EXPECT_EQ(madeCodes.count(code), 1U) << "the code " << code << " of no jump";
     }
-    const std::string after = readFileBytes(path);
-    ASSERT_EQ(after.size(), 1000U);
-    const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
-    EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
-    EXPECT_EQ(madeCodes.count(code), 1U) << "the code " << code << " of no jump that was made";
 }
 
 TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {

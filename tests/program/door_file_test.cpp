@@ -211,14 +211,14 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
         }
     }
     int jumps = 0;
-    int notFound = 0;
+    int busy = 0;
     std::set<std::string> others;
     for (int i = 0; i < 300; ++i) {
         const RunResult run = jump("node1");
         if (run.exitStatus == 0) {
             ++jumps;
-        } else if (isTriesRunOutReport(run.output)) {
-            ++notFound;
+        } else if (isBusyFileReport(run.output)) {
+            ++busy;
         } else {
             others.insert(run.output);
         }
@@ -227,11 +227,11 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     waitpid(host, nullptr, 0);
     EXPECT_TRUE(others.empty()) << *others.begin();
     EXPECT_GT(jumps, 0);
-    // A jump whose file is replaced between its read and its write starts again, three tries in
-    // all. Natively a jump lasts well under a millisecond; under an emulator it lasts tens of
-    // them, hundreds of replacements, and its tries run out more often.
+    // A jump that finds the file gone tries again for up to a second. A host that deletes it
+    // again and again without a pause may keep it busy that long, but only rarely natively,
+    // where a jump lasts well under a millisecond; under an emulator a jump lasts tens of them.
     if (!tarnwickRunsUnderEmulator()) {
-        EXPECT_LE(notFound, 30) << "only rarely not found";
+        EXPECT_LE(busy, 30) << "only rarely busy";
     }
     // Stopped at any moment, the host may have left the file deleted, but nothing else exists.
     std::set<std::string> files = filesBelow();
@@ -367,37 +367,58 @@ TEST_F(DoorFileTest, HostSpellingMadeWhileTheFileIsCreatedIsRefusedAsASecondSpel
     EXPECT_EQ(fs::file_size(doorFile()), 0U);
 }
 
-TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainAtMostThreeTimes) {
+/// The times, in milliseconds, of a traced run's injected calls (strace -ttt).
+std::vector<double> injectedCallTimes(const std::string& trace) {
+    static const std::regex stamped(R"(^(\d+\.\d+) )");
+    std::vector<double> times;
+    for (const std::string& line : linesOf(trace)) {
+        std::smatch match;
+        if (line.find("(INJECTED)") != std::string::npos && std::regex_search(line, match, stamped)) {
+            times.push_back(std::stod(match[1]) * 1000.0);
+        }
+    }
+    return times;
+}
+
+// A file found and gone when it is opened is looked up again after a wait of 1 ms, doubled up to
+// 64 ms, for a second in all; a file that stays gone is busy, held by another program.
+TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainForASecond) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
     struct GoneCase {
         const char* when; // which opens of DOORS.TMP fail with ENOENT; the first creates it
-        const char* output;
+        bool jumps;
     };
-    const GoneCase cases[] = {
-        {"2", "jump"},
-        {"2..3", "jump"},
-        {"2+", "File not found"},
-    };
+    const GoneCase cases[] = {{"2", true}, {"2..3", true}, {"2..12", true}, {"2+", false}};
     for (const GoneCase& c : cases) {
         SCOPED_TRACE(c.when);
         fs::remove_all(dir() / "node1");
         makeDir("node1/NWORK");
         std::string trace;
-        const RunResult run = tracedJump({"-P", doorFile().string(), "-e", "trace=openat", "-e",
-                                          std::string("inject=openat:error=ENOENT:when=") + c.when},
-                                         "node1", trace);
-        if (std::string_view(c.output) == "jump") {
+        const auto started = std::chrono::steady_clock::now();
+        const RunResult run =
+            tracedJump({"-ttt", "-P", doorFile().string(), "-e", "trace=openat", "-e",
+                        std::string("inject=openat:error=ENOENT:when=") + c.when},
+                       "node1", trace);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (c.jumps) {
             EXPECT_EQ(run.output, jumpReportBytes("Doors Menu", "Files Menu")) << trace;
             continue;
         }
-        EXPECT_EQ(run.output, failureReportBytes(c.output, "1000:0110")) << trace;
-        std::size_t failedOpens = 0;
-        for (const std::string& line : linesOf(trace)) {
-            failedOpens += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(run.output, failureReportBytes("Permission denied", "1000:0110")) << trace;
+        // Between two tries the wait: 1 ms, doubled each time up to 64 ms; a second in all.
+        const std::vector<double> times = injectedCallTimes(trace);
+        const double waits[] = {1, 2, 4, 8, 16, 32, 64, 64, 64};
+        ASSERT_GT(times.size(), std::size(waits)) << trace;
+        for (std::size_t i = 0; i < std::size(waits); ++i) {
+            const double between = times[i + 1] - times[i];
+            EXPECT_GE(between, waits[i]) << i;
+            EXPECT_LT(between, waits[i] + 40) << i;
         }
-        EXPECT_EQ(failedOpens, 3U) << trace;
+        EXPECT_GE(times.back() - times.front(), 900.0);
+        EXPECT_LE(times.back() - times.front(), 1100.0);
+        EXPECT_GE(took, 900ms);
         EXPECT_EQ(readFileBytes(doorFile()), "");
     }
 }
@@ -471,6 +492,7 @@ TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
         const char* error;
         const char* message;
         const char* location;
+        const char* when = "1";
     };
     const StepCase cases[] = {
         {"openat", "EACCES", "Path/File access error", "1000:0110"},
@@ -484,6 +506,9 @@ TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
         {"pread64", "EAGAIN", "Permission denied", "1000:0130"},
         {"pread64", "EIO", "Device I/O error", "1000:0130"},
         {"pread64", "ENOSPC", "Path/File access error", "1000:0130"},
+        // The second read is the write's own, of what it overwrites.
+        {"pread64", "EACCES", "Permission denied", "1000:0225", "2"},
+        {"pread64", "EIO", "Device I/O error", "1000:0225", "2"},
         {"pwrite64", "EACCES", "Permission denied", "1000:0230"},
         {"pwrite64", "EROFS", "Permission denied", "1000:0230"},
         {"pwrite64", "EIO", "Device fault", "1000:0230"},
@@ -497,7 +522,7 @@ TEST_F(DoorFileTest, EachFailureIsJudgedByTheStepThatMetIt) {
         std::string trace;
         const RunResult run =
             tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
-                        std::string("inject=") + c.call + ":error=" + c.error + ":when=1"},
+                        std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when},
                        "node1", trace);
         EXPECT_EQ(run.output, failureReportBytes(c.message, c.location)) << trace;
         EXPECT_EQ(readFileBytes(doorFile()), record(4));
@@ -623,67 +648,74 @@ std::size_t occurrences(const fs::path& path, const std::string& text) {
     return count;
 }
 
-/// Runs the jump of node1 to FILES under strace with the write step's opens of DOORS.TMP held
-/// back (the third of every three opens of NWORK or DOORS.TMP: the read's two, then the write's),
-/// and calls hostChange once the read has read, each time it reads.
-RunResult jumpWithHostChangesBetweenReadAndWrite(const fs::path& directory, int changes,
-                                                 const std::function<void()>& hostChange) {
-    // A file replaced within the same tick of the file system's clock as it was made, under an
-    // inode number given back at once, looks unchanged (README says so): the host's first change
-    // comes well after the file the test made.
-    std::this_thread::sleep_for(20ms);
+/// Runs the jump of node1 to FILES under strace with the write's open of DOORS.TMP held back
+/// (the third open of NWORK or DOORS.TMP: the read's two, then the write's), and calls
+/// hostChange once the read has read.
+RunResult jumpWithHostChangeBetweenReadAndWrite(const fs::path& directory,
+                                                const std::function<void()>& hostChange) {
     const fs::path log = directory / "trace.log";
     const fs::path nwork = directory / "node1/NWORK";
     RunningProgram traced(
         tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
-                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3+3"},
+                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
                       "node1", directory));
-    for (int change = 1; change <= changes; ++change) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (occurrences(log, "pread64(") < static_cast<std::size_t>(change) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
-        hostChange();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
     }
+    hostChange();
     return traced.wait();
 }
 
 // What the host does to the file between the read and the write is never undone by the write:
-// the write's open file must be the file read, unchanged, or the jump starts again from the read
-// and reports the record it then rewrites.
-TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) {
+// the write reads what it overwrites, writes only the code into a whole record, and a short file
+// that is not what the jump read is read again. The report names the code the write overwrote.
+TEST_F(DoorFileTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
     const std::string replacement = hostRecord(6, 3);
     const std::string otherNode = hostRecord(7, 5);
+    const std::string completed = hostRecord(6, 9);
     std::string edited = record(4);
     edited[100] = '\xEE';
+    const auto putInPlace = [&](const std::string& bytes) {
+        const int file = open(doorFile().c_str(), O_WRONLY);
+        ASSERT_EQ(pwrite(file, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        close(file);
+    };
     struct ChangeCase {
         const char* label;
+        std::string before; // node1's record before the jump
         std::function<void()> change;
         const char* from;          // the from-name reported
         const char* changedFile;   // the file that the jump rewrites
-        std::string changedBytes;  // its bytes before the jump
+        std::string changedBytes;  // its bytes before the jump's write
         const char* untouchedFile; // nullptr, or a file the jump must leave as it was
     };
     const ChangeCase cases[] = {
-        {"unlinked and re-created",
+        {"unlinked and re-created", record(4),
          [&] {
              fs::remove(doorFile());
              writeFile("node1/NWORK/DOORS.TMP", replacement);
          },
          "Mesage Menu", "node1/NWORK/DOORS.TMP", replacement, nullptr},
-        {"another byte edited in place",
+        {"the code set in place", record(4), [&] { putInPlace(withMenuCode(record(4), 7)); },
+         "Sysop Menu", "node1/NWORK/DOORS.TMP", withMenuCode(record(4), 7), nullptr},
+        {"another byte edited in place", record(4), [&] { putInPlace(edited); }, "Main Menu",
+         "node1/NWORK/DOORS.TMP", edited, nullptr},
+        {"cut short", record(4), [&] { fs::resize_file(doorFile(), 10); }, "Doors Menu",
+         "node1/NWORK/DOORS.TMP", record(4).substr(0, 10), nullptr},
+        {"re-created empty", record(4),
          [&] {
-             const int file = open(doorFile().c_str(), O_WRONLY);
-             ASSERT_EQ(pwrite(file, "\xEE", 1, 100), 1);
-             close(file);
+             fs::remove(doorFile());
+             writeFile("node1/NWORK/DOORS.TMP", "");
          },
-         "Main Menu", "node1/NWORK/DOORS.TMP", edited, nullptr},
-        {"NWORK swapped for a link to another node's",
+         "Doors Menu", "node1/NWORK/DOORS.TMP", "", nullptr},
+        {"a short file completed", record(4).substr(0, 10), [&] { putInPlace(completed); },
+         "Mesage Menu", "node1/NWORK/DOORS.TMP", completed, nullptr},
+        {"NWORK swapped for a link to another node's", record(4),
          [&] {
              fs::rename(dir() / "node1/NWORK", dir() / "node1/OLD");
              fs::create_directory_symlink("../node2/NWORK", dir() / "node1/NWORK");
@@ -694,37 +726,22 @@ TEST_F(DoorFileTest, FileReplacedOrChangedBetweenTheReadAndTheWriteIsReadAgain) 
         SCOPED_TRACE(c.label);
         fs::remove_all(dir() / "node1");
         fs::remove_all(dir() / "node2");
-        writeFile("node1/NWORK/DOORS.TMP", record(4));
+        writeFile("node1/NWORK/DOORS.TMP", c.before);
         writeFile("node2/NWORK/DOORS.TMP", otherNode);
-        const RunResult run = jumpWithHostChangesBetweenReadAndWrite(dir(), 1, c.change);
+        const RunResult run = jumpWithHostChangeBetweenReadAndWrite(dir(), c.change);
         EXPECT_EQ(run.exitStatus, 0) << readFileBytes(dir() / "trace.log");
         EXPECT_EQ(run.output, jumpReportBytes(c.from, "Files Menu"));
         EXPECT_EQ(readFileBytes(dir() / c.changedFile), withMenuCode(c.changedBytes, 5));
         if (c.untouchedFile != nullptr) {
-            EXPECT_EQ(readFileBytes(dir() / c.untouchedFile), record(4));
+            EXPECT_EQ(readFileBytes(dir() / c.untouchedFile), c.before);
         }
     }
 }
 
-TEST_F(DoorFileTest, FileReplacedBeforeEachOfThreeWritesIsFileNotFoundAtTheWritesOpen) {
-    if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
-    }
-    writeFile("node1/NWORK/DOORS.TMP", record(4));
-    std::uint8_t seed = 0;
-    const RunResult run = jumpWithHostChangesBetweenReadAndWrite(dir(), 3, [&] {
-        fs::remove(doorFile());
-        writeFile("node1/NWORK/DOORS.TMP", hostRecord(3, ++seed));
-    });
-    EXPECT_EQ(run.exitStatus, 255);
-    EXPECT_EQ(run.output, failureReportBytes("File not found", "1000:0210"));
-    EXPECT_EQ(readFileBytes(doorFile()), hostRecord(3, 3));
-}
-
 // The one change that no open without a lock can see: a short file that the host completes
-// after the write's open. The write still gives it the whole record it read, padded with zero
-// bytes, over the host's bytes.
-TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwritten) {
+// between the write's own read and its write. The write still gives it the whole record it
+// read, padded with zero bytes, over the host's bytes.
+TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesReadAndItsWriteIsOverwritten) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
@@ -735,7 +752,7 @@ TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwrit
                                          "-e", "inject=pwrite64:delay_enter=1000000:when=1"},
                                         "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (occurrences(log, "pread64(") < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     std::this_thread::sleep_for(100ms);
@@ -750,49 +767,65 @@ TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesOpenAndTheWriteIsOverwrit
     EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4).substr(0, 10), 5));
 }
 
-// ESTALE is what NFS and GlusterFS give a descriptor whose file was deleted or replaced on the
-// server: the file is gone, and the step starts again from the lookup, using one of the jump's
-// three tries; a file stale at every try is not found, at the open of the step that saw it.
-TEST_F(DoorFileTest, StaleFileIsAFileGoneAtEveryStep) {
+// ESTALE is what NFS gives a descriptor whose file was deleted or replaced on the server, and
+// ENOENT what GlusterFS's open-behind gives at the first call that really opens it: the file is
+// gone, and the step starts again from the lookup after a wait. A file that stays gone for the
+// jump's second of tries is busy, at the open of the step that saw it, or at its path for the
+// scan of NWORK.
+TEST_F(DoorFileTest, FileGoneUnderAnyCallIsLookedUpAgain) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    struct StaleCase {
+    struct GoneCase {
         const char* call;
-        const char* when;     // which calls on DOORS.TMP fail: the read's come before the write's
+        const char* when;     // which calls fail: on DOORS.TMP the read's come before the write's
         const char* location; // nullptr: the jump goes through
         const char* from = "Main Menu";
+        bool onNwork = false; // the calls on NWORK fail, not those on DOORS.TMP
     };
-    // A sync that fails comes after a write that reached the file, which an injected error
-    // (unlike a real one) leaves in place: the jump read again finds its own code there.
-    const StaleCase cases[] = {
+    // A sync or close that fails comes after a write that reached the file, which an injected
+    // error (unlike a real one) leaves in place: the write made again finds its own code there.
+    const GoneCase cases[] = {
         {"openat", "1", nullptr},
         {"fcntl", "1", nullptr},
         {"pread64", "1", nullptr},
+        {"close", "1", nullptr},
         {"openat", "2", nullptr},
         {"fcntl", "2", nullptr},
+        {"pread64", "2", nullptr},
         {"pwrite64", "1", nullptr},
         {"fdatasync", "1", nullptr, "Files Menu"},
+        {"close", "2", nullptr, "Files Menu"},
+        {"openat", "1", nullptr, "Main Menu", true},
         {"pread64", "1+", "1000:0110"},
+        {"fcntl", "1+", "1000:0110"},
         {"pwrite64", "1+", "1000:0210"},
         {"fdatasync", "1+", "1000:0210"},
+        {"openat", "1+", "1000:0100", "", true},
     };
-    for (const StaleCase& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + " " + c.when);
-        writeFile("node1/NWORK/DOORS.TMP", record(4));
-        std::string trace;
-        const RunResult run =
-            tracedJump({"-P", doorFile().string(), "-e", std::string("trace=") + c.call, "-e",
-                        std::string("inject=") + c.call + ":error=ESTALE:when=" + c.when},
-                       "node1", trace);
-        EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
-        if (c.location == nullptr) {
-            EXPECT_EQ(run.output, jumpReportBytes(c.from, "Files Menu")) << trace;
-            EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
-            continue;
+    for (const char* error : {"ESTALE", "ENOENT"}) {
+        for (const GoneCase& c : cases) {
+            SCOPED_TRACE(std::string(error) + " " + c.call + " " + c.when +
+                         (c.onNwork ? " on NWORK" : ""));
+            writeFile("node1/NWORK/DOORS.TMP", record(4));
+            const fs::path failing = c.onNwork ? doorFile().parent_path() : doorFile();
+            std::string trace;
+            const RunResult run = tracedJump(
+                {"-P", failing.string(), "-e", std::string("trace=") + c.call, "-e",
+                 std::string("inject=") + c.call + ":error=" + error + ":when=" + c.when},
+                "node1", trace);
+            EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << trace;
+            if (c.location == nullptr) {
+                EXPECT_EQ(run.output, jumpReportBytes(c.from, "Files Menu")) << trace;
+                EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4), 5));
+                continue;
+            }
+            EXPECT_EQ(run.output, failureReportBytes("Permission denied", c.location)) << trace;
+            EXPECT_EQ(run.exitStatus, 255);
+            // Only a sync that fails comes after the write reached the file.
+            const bool written = std::string_view(c.call) == "fdatasync";
+            EXPECT_EQ(readFileBytes(doorFile()), written ? withMenuCode(record(4), 5) : record(4));
         }
-        EXPECT_EQ(run.output, failureReportBytes("File not found", c.location)) << trace;
-        EXPECT_EQ(run.exitStatus, 255);
     }
 }
 
@@ -821,9 +854,10 @@ TEST_F(DoorFileTest, DirectoryThatAStatMissedAndAnLstatFindsIsLookedAtAgain) {
 }
 
 // A host that replaces the file as fast as it can, each time with a complete record of its own
-// (made as an unnamed file, then linked in, so the name never holds a short file), while jumps
-// run: no jump changes any byte of a host's record but the menu code, and each jump that
-// reports names a menu that a record it could have read held.
+// renamed over the old one (made as an unnamed file, then linked in, so that the name never
+// holds a short file and is never missing), while jumps run: every jump is made into the file
+// the host has at its write, no jump changes any byte of a host's record but the menu code, and
+// each jump names a menu that a record it could have read held.
 TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     const fs::path nwork = makeDir("node1/NWORK");
     const fs::path kept = makeDir("kept");
@@ -837,6 +871,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     const pid_t host = fork();
     if (host == 0) {
         const std::string name = (nwork / "DOORS.TMP").string();
+        const std::string newName = (nwork / "NEW.TMP").string();
         for (std::uint32_t sequence = 1;; ++sequence) {
             const int file = open(nwork.c_str(), O_TMPFILE | O_WRONLY, 0644);
             if (file < 0) {
@@ -847,38 +882,27 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
                 _exit(3);
             }
             const std::string keptName = (kept / std::to_string(sequence)).string();
-            unlink(name.c_str());
-            // Linked where the test finds it afterwards, then under the record's own name.
+            // Linked where the test finds it afterwards, then renamed over the record's name.
             if (linkat(file, "", AT_FDCWD, keptName.c_str(), AT_EMPTY_PATH) != 0 &&
                 linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file)).c_str(), AT_FDCWD,
                        keptName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
                 _exit(4);
             }
-            // A jump that looked in the instant the name was missing has created the file.
-            while (link(keptName.c_str(), name.c_str()) != 0) {
-                if (errno != EEXIST) {
-                    _exit(5);
-                }
-                unlink(name.c_str());
+            if (link(keptName.c_str(), newName.c_str()) != 0 ||
+                rename(newName.c_str(), name.c_str()) != 0) {
+                _exit(5);
             }
             close(file);
         }
     }
     const char* const targets[] = {"files", "sysop"};
-    // The host's codes, the jumps' own, and the empty file a jump creates in the instant the
-    // host's name is missing.
-    const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu",
-                                            "Doors Menu"};
-    int jumped = 0;
+    // The host's codes and the jumps' own.
+    const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu",
+                                            "Sysop Menu"};
     for (int i = 0; i < 200; ++i) {
         const std::string target = targets[i % 2];
         const RunResult run = runRedirected({tarnwickCommand({"node1", target}), dir()});
-        if (run.exitStatus != 0) {
-            EXPECT_EQ(run.exitStatus, 255);
-            EXPECT_TRUE(isTriesRunOutReport(run.output)) << run.output;
-            continue;
-        }
-        ++jumped;
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
         const std::string to = target == "files" ? "Files Menu" : "Sysop Menu";
         bool named = false;
         for (const std::string& from : readable) {
@@ -888,12 +912,6 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     }
     kill(host, SIGKILL);
     waitpid(host, nullptr, 0);
-    // An emulated jump lasts tens of milliseconds, a host's replacement tens of microseconds:
-    // there every try may meet one and end in "File not found", which the checks above allow.
-    const bool mustJump = !tarnwickRunsUnderEmulator();
-    if (mustJump) {
-        EXPECT_GT(jumped, 0);
-    }
 
     std::size_t records = 0;
     std::size_t rewritten = 0;
@@ -914,9 +932,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         rewritten += code != hostCode ? 1 : 0;
     }
     EXPECT_GT(records, 200U);
-    if (mustJump) {
-        EXPECT_GT(rewritten, 0U);
-    }
+    EXPECT_GT(rewritten, 0U);
 }
 
 // With neither standard input nor output a terminal, no stop could leave a terminal setting

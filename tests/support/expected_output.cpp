@@ -40,9 +40,9 @@ std::string failureReportBytes(std::string_view message, std::string_view locati
     return bannerBytes() + crlf("") + crlf(failureLine(message, location));
 }
 
-bool isTriesRunOutReport(const std::string& output) {
-    return output == failureReportBytes("File not found", "1000:0110") ||
-           output == failureReportBytes("File not found", "1000:0210");
+bool isBusyFileReport(const std::string& output) {
+    return output == failureReportBytes("Permission denied", "1000:0110") ||
+           output == failureReportBytes("Permission denied", "1000:0210");
 }
 
 std::string withoutLocation(const std::string& output) {

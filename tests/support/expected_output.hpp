@@ -61,9 +61,9 @@ std::string unknownWordBytes(std::string_view printed);
 /// end.
 std::string failureReportBytes(std::string_view message, std::string_view location);
 
-/// Whether the output is the failure report of a jump whose three tries ran out: "File not
-/// found" at the read's open or at the write's open.
-bool isTriesRunOutReport(const std::string& output);
+/// Whether the output is the failure report of a jump whose file stayed busy for its second of
+/// tries: "Permission denied" at the read's open or at the write's open.
+bool isBusyFileReport(const std::string& output);
 
 /// The output with each failure report's location shown as ????:????: each build numbers the
 /// locations by its own steps.

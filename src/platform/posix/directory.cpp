@@ -26,8 +26,9 @@ constexpr std::size_t maxEntryName = 255;
 // is read in one call and one more that finds the end.
 constexpr std::size_t entryBufferSize = 16384;
 
-// How often a directory's name is looked at while a stat misses it and an lstat finds it.
-constexpr int namesLooks = 3;
+// How often a directory's name is looked at while a stat misses it and an lstat finds it, before
+// it is taken for a link that points nowhere.
+constexpr int danglingLooks = 3;
 
 // The host's answer while a name is looked up.
 Failure lookupFailure(int errorCode) noexcept {
@@ -35,6 +36,8 @@ Failure lookupFailure(int errorCode) noexcept {
     case ENOENT:
     case ENOTDIR:
         return Failure::PathNotFound;
+    case ESTALE: // a directory deleted or replaced on the server: looked up again
+        return Failure::Stale;
     case ENOMEM:
         return Failure::OutOfMemory;
     case EMFILE:
@@ -51,6 +54,12 @@ Failure lookupFailure(int errorCode) noexcept {
 
 bool isGone(int errorCode) noexcept {
     return errorCode == ENOENT || errorCode == ENOTDIR;
+}
+
+// The host's answer to the scan of a directory that was found a moment before (by a stat, or
+// as a directory the host gave): gone now, it is being replaced, and is looked up again.
+Failure scanFailure(int errorCode) noexcept {
+    return isGone(errorCode) ? Failure::Stale : lookupFailure(errorCode);
 }
 
 int openDirectory(const char* path) noexcept {
@@ -190,10 +199,15 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
         int exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
         // A stat that misses a name and an lstat that finds it may have seen two different
         // entries (a host re-pointing a node's link, re-creating a directory): the name is looked
-        // at again. Only a link that keeps pointing nowhere is a directory that is missing.
-        for (int look = 1; status == ENOENT && exactEntry == 0 && look < namesLooks; ++look) {
+        // at again. Only a link that points nowhere at every look is a directory that is missing.
+        const bool entrySeen = status == ENOENT && exactEntry == 0;
+        for (int look = 1; status == ENOENT && exactEntry == 0 && look < danglingLooks; ++look) {
             status = directoryStatus(PathPrefix(path, nameEnd).get());
             exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
+        }
+        if (entrySeen && status == ENOENT && exactEntry == ENOENT) {
+            // An entry one look found and the next did not: the looks disagree.
+            return Failure::Stale;
         }
         if (status == ENOENT) {
             // Only when no entry has exactly this name, not even a dangling link, may one that
@@ -204,7 +218,7 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
             if (exactEntry == ENOENT) {
                 const NameMatches matches = findNameIn(path, nameStart, nameEnd);
                 if (matches.errorCode != 0) {
-                    return lookupFailure(matches.errorCode);
+                    return scanFailure(matches.errorCode);
                 }
                 if (matches.count > 1) {
                     return Failure::AmbiguousName;
@@ -213,6 +227,10 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
                     return Failure::PathNotFound;
                 }
                 status = directoryStatus(PathPrefix(path, nameEnd).get());
+                if (status == ENOENT) {
+                    // The scan found the entry that the stat then misses.
+                    return Failure::Stale;
+                }
             }
         }
         if (status != 0) {
@@ -278,6 +296,9 @@ FileLookup lookUpFile(HostPath& resolved) noexcept {
             return {false, directories};
         }
         matches = findNameIn(hostPath, lastSeparator + 1, path.size());
+        if (matches.errorCode != 0) {
+            return {false, scanFailure(matches.errorCode)};
+        }
     }
     if (matches.errorCode != 0) {
         return {false, lookupFailure(matches.errorCode)};

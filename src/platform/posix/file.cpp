@@ -16,6 +16,12 @@ namespace {
 // No open waits (a FIFO, a lease), none makes a terminal ours, none leaks into a child.
 constexpr int commonOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+// ESTALE, and ENOENT from any call on an open descriptor (GlusterFS's open-behind opens the file
+// at its first call), are the file deleted or replaced on the server.
+bool isGoneUnderDescriptor(int errorCode) noexcept {
+    return errorCode == ESTALE || errorCode == ENOENT;
+}
+
 // Opening the file, or asking for its status on the way to the open.
 Failure openFailure(int errorCode) noexcept {
     switch (errorCode) {
@@ -78,6 +84,7 @@ Failure readFailure(int errorCode) noexcept {
     case EACCES:
         return Failure::SharingViolation;
     case ESTALE:
+    case ENOENT:
         return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
@@ -99,6 +106,7 @@ Failure writeFailure(int errorCode) noexcept {
     case EROFS:
         return Failure::WriteProtected;
     case ESTALE:
+    case ENOENT:
         return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
@@ -119,6 +127,7 @@ Failure syncFailure(int errorCode) noexcept {
     case EROFS:
         return Failure::WriteProtected;
     case ESTALE:
+    case ENOENT:
         return Failure::Stale;
     default:
         return Failure::Other;
@@ -134,6 +143,7 @@ Failure lockQueryFailure(int errorCode) noexcept {
     case EINVAL:
         return Failure::KeepsNoLocks;
     case ESTALE:
+    case ENOENT:
         return Failure::Stale;
     case EIO:
         return Failure::DeviceError;
@@ -143,9 +153,9 @@ Failure lockQueryFailure(int errorCode) noexcept {
 }
 
 // Closing: judged as the create's, whose close ends the creation (on a network file system the
-// close may be what finds the disk full); a close after a read or write counts as one failure.
+// close may be what finds the disk full), except that a file gone from the server is stale.
 Failure closeFailure(int errorCode) noexcept {
-    return createFailure(errorCode);
+    return isGoneUnderDescriptor(errorCode) ? Failure::Stale : createFailure(errorCode);
 }
 
 int descriptorOf(std::intptr_t handle) noexcept {
@@ -163,11 +173,6 @@ FileStatus toFileStatus(const struct stat& info) noexcept {
     }
     // No write permission bit at all is the read-only attribute, which holds for root too.
     status.readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    status.identity.volume = static_cast<std::uint64_t>(info.st_dev);
-    status.identity.index = static_cast<std::uint64_t>(info.st_ino);
-    status.identity.changeSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
-    status.identity.changeFraction = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return status;
 }
 
@@ -206,6 +211,15 @@ IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset
     }
 }
 
+Failure File::cutTo(std::uint64_t length) noexcept {
+    while (::ftruncate(descriptorOf(handle), static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) {
+            return writeFailure(errno);
+        }
+    }
+    return Failure::None;
+}
+
 Failure File::syncData() noexcept {
     while (::fdatasync(descriptorOf(handle)) != 0) {
         if (errno != EINTR) {
@@ -218,7 +232,9 @@ Failure File::syncData() noexcept {
 FileStatus File::status() const noexcept {
     struct stat info {};
     if (::fstat(descriptorOf(handle), &info) != 0) {
-        return toFailedStatus(errno);
+        FileStatus status;
+        status.failure = isGoneUnderDescriptor(errno) ? Failure::Stale : openFailure(errno);
+        return status;
     }
     return toFileStatus(info);
 }
@@ -253,7 +269,7 @@ Failure File::close() noexcept {
 }
 
 OpenResult openFile(const HostPath& path, Access access) noexcept {
-    const int accessFlag = access == Access::ReadOnly ? O_RDONLY : O_WRONLY;
+    const int accessFlag = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
     for (;;) {
         const int descriptor = ::open(path.text.c_str(), accessFlag | commonOpenFlags);
         if (descriptor >= 0) {

@@ -14,4 +14,11 @@ void pauseFor(int milliseconds) noexcept {
     }
 }
 
+std::uint64_t monotonicMilliseconds() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000U;
+}
+
 } // namespace tarnwick::platform

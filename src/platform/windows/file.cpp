@@ -38,10 +38,6 @@ FileStatus toFileStatus(DWORD attributes) noexcept {
     return status;
 }
 
-std::uint64_t joined(DWORD high, DWORD low) noexcept {
-    return (static_cast<std::uint64_t>(high) << 32U) | low;
-}
-
 FileStatus toFailedStatus(Failure failure) noexcept {
     FileStatus status;
     status.failure = failure;
@@ -79,6 +75,18 @@ IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset
     return {count, Failure::None};
 }
 
+// The end of the file moves to the file pointer, which no other call of the program uses: each
+// read and write carries its own offset.
+Failure File::cutTo(std::uint64_t length) noexcept {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFilePointerEx(handleOf(handle), end, nullptr, FILE_BEGIN) == 0 ||
+        ::SetEndOfFile(handleOf(handle)) == 0) {
+        return failureOf(::GetLastError());
+    }
+    return Failure::None;
+}
+
 Failure File::syncData() noexcept {
     if (::FlushFileBuffers(handleOf(handle)) == 0) {
         const Failure failure = failureOf(::GetLastError());
@@ -99,17 +107,7 @@ FileStatus File::status() const noexcept {
     if (::GetFileInformationByHandle(handleOf(handle), &information) == 0) {
         return toFailedStatus(failureOf(::GetLastError()));
     }
-    FileStatus status = toFileStatus(information.dwFileAttributes);
-    status.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
-    status.identity.volume = information.dwVolumeSerialNumber;
-    status.identity.index = joined(information.nFileIndexHigh, information.nFileIndexLow);
-    // The last-write time in 100 ns steps: an edit in place changes it, as it does the POSIX
-    // status-change time.
-    const std::uint64_t written = joined(information.ftLastWriteTime.dwHighDateTime,
-                                         information.ftLastWriteTime.dwLowDateTime);
-    status.identity.changeSeconds = static_cast<std::int64_t>(written / 10'000'000U);
-    status.identity.changeFraction = static_cast<std::int64_t>(written % 10'000'000U);
-    return status;
+    return toFileStatus(information.dwFileAttributes);
 }
 
 // Windows' locks are mandatory: a locked byte fails the read or write itself with
@@ -134,7 +132,8 @@ OpenResult openFile(const HostPath& path, Access access) noexcept {
     if (!wide.valid) {
         return {File(), Failure::Other};
     }
-    const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_WRITE;
+    const DWORD desired =
+        access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const HANDLE opened = ::CreateFileW(wide.text.data(), desired, sharedAccess, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {

@@ -13,4 +13,8 @@ void pauseFor(int milliseconds) noexcept {
     ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
+std::uint64_t monotonicMilliseconds() noexcept {
+    return ::GetTickCount64();
+}
+
 } // namespace tarnwick::platform
