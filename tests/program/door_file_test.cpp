@@ -738,33 +738,51 @@ TEST_F(DoorFileTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
     }
 }
 
-// The one change that no open without a lock can see: a short file that the host completes
-// between the write's own read and its write. The write still gives it the whole record it
-// read, padded with zero bytes, over the host's bytes.
-TEST_F(DoorFileTest, ShortFileCompletedBetweenTheWritesReadAndItsWriteIsOverwritten) {
+// The moment between the write's own read and its write, which no open without a lock can
+// guard: a whole record gets only the code's two bytes, so a host's change to another byte there
+// is kept; a short file that the host completes then still gets the whole record the jump read,
+// padded with zero bytes, over the host's bytes.
+TEST_F(DoorFileTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", record(4).substr(0, 10));
-    const fs::path log = dir() / "trace.log";
-    RunningProgram traced(tracedJumpRun(log,
-                                        {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64",
-                                         "-e", "inject=pwrite64:delay_enter=1000000:when=1"},
-                                        "node1", dir()));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (occurrences(log, "pread64(") < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
+    std::string edited = record(4);
+    edited[200] = '\xEE';
+    struct LateCase {
+        const char* label;
+        std::string before;
+        std::string hostWrites; // at offset 0, in place
+        std::string after;
+    };
+    const LateCase cases[] = {
+        {"another byte of a whole record", record(4), edited, withMenuCode(edited, 5)},
+        {"a short file completed", record(4).substr(0, 10), hostRecord(6, 9),
+         withMenuCode(record(4).substr(0, 10), 5)},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile("node1/NWORK/DOORS.TMP", c.before);
+        const fs::path log = dir() / "trace.log";
+        fs::remove(log);
+        RunningProgram traced(tracedJumpRun(log,
+                                            {"-P", doorFile().string(), "-e",
+                                             "trace=pread64,pwrite64", "-e",
+                                             "inject=pwrite64:delay_enter=1000000:when=1"},
+                                            "node1", dir()));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (occurrences(log, "pread64(") < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        std::this_thread::sleep_for(100ms);
+        const int file = open(doorFile().c_str(), O_WRONLY);
+        ASSERT_EQ(pwrite(file, c.hostWrites.data(), c.hostWrites.size(), 0),
+                  static_cast<ssize_t>(c.hostWrites.size()));
+        close(file);
+        const RunResult run = traced.wait();
+        ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(readFileBytes(doorFile()), c.after);
     }
-    std::this_thread::sleep_for(100ms);
-    const std::string completed = hostRecord(6, 9);
-    const int file = open(doorFile().c_str(), O_WRONLY);
-    ASSERT_EQ(pwrite(file, completed.data(), completed.size(), 0),
-              static_cast<ssize_t>(recordSize));
-    close(file);
-    const RunResult run = traced.wait();
-    ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(record(4).substr(0, 10), 5));
 }
 
 // ESTALE is what NFS gives a descriptor whose file was deleted or replaced on the server, and
