@@ -1,5 +1,5 @@
 // The floor of a redirected jump: the file system calls that the jump cannot do without, and
-// nothing else. Usage: floor NODE   (NODE/NWORK/DOORS.TMP jumps to the files menu, code 5)
+// nothing else. The benchmark's node holds a whole record. Usage: floor NODE   (NODE/NWORK/DOORS.TMP jumps to the files menu, code 5)
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdint.h>
@@ -61,22 +61,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The menu code: signed 16 bits at bytes 28-29, least significant byte first.
-    const int16_t oldCode = (int16_t)(record[menuCodeOffset] | record[menuCodeOffset + 1] << 8);
-    record[menuCodeOffset] = filesMenuCode;
-    record[menuCodeOffset + 1] = 0;
-
-    fd = open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    // The write reads what it overwrites, then writes only the code's two bytes into the whole
+    // record it found there.
+    fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return 1;
     }
-    if (pwrite(fd, record, recordSize, 0) != recordSize || fdatasync(fd) != 0) {
+    static const unsigned char filesCode[2] = {filesMenuCode, 0};
+    if (pread(fd, record, recordSize, 0) != recordSize ||
+        pwrite(fd, filesCode, sizeof filesCode, menuCodeOffset) != sizeof filesCode ||
+        fdatasync(fd) != 0) {
         close(fd);
         return 1;
     }
     if (close(fd) != 0) {
         return 1;
     }
+    // The menu code overwritten: signed 16 bits at bytes 28-29, least significant byte first.
+    const int16_t oldCode = (int16_t)(record[menuCodeOffset] | record[menuCodeOffset + 1] << 8);
 
     size_t length = append(report, 0, banner);
     length = append(report, length, fromName(oldCode));

@@ -44,16 +44,19 @@ int main(int argc, char** argv) {
     if (!read) {
         return 1;
     }
-    record[menuCodeOffset] = filesMenuCode;
-    record[menuCodeOffset + 1] = 0;
-
-    file = openShared(path, GENERIC_WRITE);
+    // The write reads what it overwrites, then writes only the code's two bytes.
+    file = openShared(path, GENERIC_READ | GENERIC_WRITE);
     if (file == INVALID_HANDLE_VALUE) {
         return 1;
     }
     memset(&atStart, 0, sizeof atStart);
-    const BOOL written = WriteFile(file, record, recordSize, &count, &atStart) &&
-                         count == recordSize && FlushFileBuffers(file);
+    static const unsigned char filesCode[2] = {filesMenuCode, 0};
+    OVERLAPPED atCode;
+    memset(&atCode, 0, sizeof atCode);
+    atCode.Offset = menuCodeOffset;
+    const BOOL written = ReadFile(file, record, recordSize, &count, &atStart) &&
+                         WriteFile(file, filesCode, sizeof filesCode, &count, &atCode) &&
+                         count == sizeof filesCode && FlushFileBuffers(file);
     CloseHandle(file);
     if (!written) {
         return 1;
