@@ -953,6 +953,107 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     EXPECT_GT(rewritten, 0U);
 }
 
+// A host that edits its own bytes of the record in place as fast as it can while jumps run: each
+// jump writes only the code's two bytes, so no edit of the host's is ever undone by a jump
+// writing back the bytes it read, and every jump is made.
+TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    int stop[2];
+    int told[2];
+    ASSERT_EQ(pipe(stop), 0);
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t host = fork();
+    if (host == 0) {
+        close(stop[1]);
+        close(told[0]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        const int file = open(doorFile().c_str(), O_RDWR);
+        std::uint32_t last = 0;
+        std::uint32_t lost = 0;
+        char ignored = 0;
+        // Each edit reads the counter back first: a value other than the host's last is an
+        // edit that a jump undid.
+        while (read(stop[0], &ignored, 1) < 0 && errno == EAGAIN) {
+            std::uint32_t found = 0;
+            if (pread(file, &found, sizeof found, 100) != sizeof found) {
+                _exit(2);
+            }
+            lost += found != last && last != 0 ? 1 : 0;
+            ++last;
+            if (pwrite(file, &last, sizeof last, 100) != sizeof last) {
+                _exit(3);
+            }
+        }
+        const std::uint32_t counts[] = {last, lost};
+        _exit(write(told[1], counts, sizeof counts) == sizeof counts ? 0 : 4);
+    }
+    close(stop[0]);
+    close(told[1]);
+    const std::set<std::string> readable = {"Main Menu", "Files Menu", "Sysop Menu"};
+    for (int i = 0; i < 200; ++i) {
+        const char* target = i % 2 == 0 ? "files" : "sysop";
+        const RunResult run = runRedirected({tarnwickCommand({"node1", target}), dir()});
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        bool named = false;
+        for (const std::string& from : readable) {
+            named = named || run.output == jumpReportBytes(from, i % 2 == 0 ? "Files Menu"
+                                                                            : "Sysop Menu");
+        }
+        EXPECT_TRUE(named) << run.output;
+    }
+    close(stop[1]);
+    std::uint32_t counts[2] = {0, 0};
+    EXPECT_EQ(read(told[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+    close(told[0]);
+    int status = 0;
+    waitpid(host, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(counts[0], 200U) << "edits made";
+    EXPECT_EQ(counts[1], 0U) << "edits undone by a jump";
+    std::string expected = withMenuCode(record(4), 7);
+    std::memcpy(expected.data() + 100, &counts[0], sizeof counts[0]);
+    EXPECT_EQ(readFileBytes(doorFile()), expected);
+}
+
+// A file-size limit that the write would pass is "Disk full", and the write is undone first: a
+// whole record cut inside its code, or a missing file given a record, is left as it was.
+TEST_F(DoorFileTest, FileSizeLimitIsDiskFullAndLeavesTheFileAsItWas) {
+    struct LimitCase {
+        const char* label;
+        std::optional<std::string> file; // nullopt: missing, created empty by the read
+        const char* limit;
+        bool jumps;
+    };
+    const LimitCase cases[] = {
+        {"whole record, 29 bytes", record(4), "29", false},
+        {"whole record, 30 bytes", record(4), "30", true},
+        {"missing file, 29 bytes", std::nullopt, "29", false},
+        {"missing file, 100 bytes", std::nullopt, "100", false},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir() / "node1");
+        makeDir("node1/NWORK");
+        if (c.file) {
+            writeFile("node1/NWORK/DOORS.TMP", *c.file);
+        }
+        std::vector<std::string> command = {"prlimit", std::string("--fsize=") + c.limit};
+        for (const std::string& part : tarnwickCommand({"node1", "files"})) {
+            command.push_back(part);
+        }
+        // To a pipe: the limit would cut a file that the output went to.
+        const RunResult run = runRedirected({command, dir(), OutputTo::Pipe});
+        const std::string before = c.file.value_or("");
+        if (c.jumps) {
+            EXPECT_EQ(run.output, jumpReportBytes("Main Menu", "Files Menu"));
+            EXPECT_EQ(readFileBytes(doorFile()), withMenuCode(before, 5));
+            continue;
+        }
+        EXPECT_EQ(run.output, failureReportBytes("Disk full", "1000:0230"));
+        EXPECT_EQ(readFileBytes(doorFile()), before);
+    }
+}
+
 // With neither standard input nor output a terminal, no stop could leave a terminal setting
 // changed: the stop signals are left as they were, and only the break keys, the file-size limit
 // and a closed pipe are held off, blocked for the run in one call.
