@@ -390,6 +390,12 @@ TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainForASecond) {
         const char* when; // which opens of DOORS.TMP fail with ENOENT; the first creates it
         bool jumps;
     };
+    // A jump that meets no change waits for nothing.
+    writeFile("node1/NWORK/DOORS.TMP", record(4));
+    std::string plain;
+    ASSERT_EQ(tracedJump({"-e", "trace=nanosleep,clock_nanosleep"}, "node1", plain).exitStatus, 0);
+    EXPECT_EQ(plain.find("sleep("), std::string::npos) << plain;
+
     const GoneCase cases[] = {{"2", true}, {"2..3", true}, {"2..12", true}, {"2+", false}};
     for (const GoneCase& c : cases) {
         SCOPED_TRACE(c.when);
