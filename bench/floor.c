@@ -1,5 +1,6 @@
 // The floor of a redirected jump: the file system calls that the jump cannot do without, and
-// nothing else. The benchmark's node holds a whole record. Usage: floor NODE   (NODE/NWORK/DOORS.TMP jumps to the files menu, code 5)
+// nothing else. The benchmark's node holds a whole record. Usage: floor NODE (NODE/NWORK/DOORS.TMP
+// jumps to the files menu, code 5)
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdint.h>

@@ -140,8 +140,8 @@ platform::File openRecordFile(const platform::HostPath& hostPath, const Operatio
 /// Puts back what the write's own read found (found) over the written bytes of a write at
 /// offset that came back short, and cuts a file that was shorter back to its length, so that the
 /// file is as it was. A failure here changes nothing of the report that follows.
-void undoShortWrite(platform::File& file, std::span<const std::uint8_t> found,
-                    std::size_t offset, std::size_t written) noexcept {
+void undoShortWrite(platform::File& file, std::span<const std::uint8_t> found, std::size_t offset,
+                    std::size_t written) noexcept {
     const std::size_t end = offset + written;
     if (found.size() > offset) {
         const std::span<const std::uint8_t> over =
@@ -170,14 +170,14 @@ void setMenuCode(DoorStateRecord& record, std::int16_t code) noexcept {
 DoorStateJump::DoorStateJump(std::string_view typedPath) : typedPath(typedPath) {}
 
 void DoorStateJump::readDoorStateRecord() {
-    while (choose(JumpStep::Read, readOnce()).move != NextMove::GoOn) {
+    while (waitForNextMove(JumpStep::Read, readOnce()).move != NextMove::GoOn) {
     }
 }
 
 std::int16_t DoorStateJump::writeDoorStateRecord(std::int16_t code) {
     for (;;) {
         std::int16_t overwritten = 0;
-        const JumpChoice choice = choose(JumpStep::Write, writeOnce(code, overwritten));
+        const JumpChoice choice = waitForNextMove(JumpStep::Write, writeOnce(code, overwritten));
         if (choice.move == NextMove::GoOn) {
             return overwritten;
         }
@@ -187,7 +187,7 @@ std::int16_t DoorStateJump::writeDoorStateRecord(std::int16_t code) {
     }
 }
 
-JumpChoice DoorStateJump::choose(JumpStep step, StepMet met) {
+JumpChoice DoorStateJump::waitForNextMove(JumpStep step, StepMet met) {
     if (met == StepMet::Done) {
         return {};
     }
@@ -288,8 +288,8 @@ StepMet DoorStateJump::writeOnce(std::int16_t code, std::int16_t& overwritten) {
     // bytes its end read as, and only while it holds exactly what was read.
     const bool holdsWholeRecord = read.count == recordSize;
     const auto foundEnd = found.bytes.begin() + static_cast<std::ptrdiff_t>(read.count);
-    if (!holdsWholeRecord &&
-        (read.count != recordLength || !std::equal(found.bytes.begin(), foundEnd, record.bytes.begin()))) {
+    if (!holdsWholeRecord && (read.count != recordLength ||
+                              !std::equal(found.bytes.begin(), foundEnd, record.bytes.begin()))) {
         return StepMet::ShortFileChanged;
     }
     DoorStateRecord jumped = holdsWholeRecord ? found : record;

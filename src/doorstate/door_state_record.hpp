@@ -55,7 +55,9 @@ public:
 private:
     StepMet readOnce();
     StepMet writeOnce(std::int16_t code, std::int16_t& overwritten);
-    JumpChoice choose(JumpStep step, StepMet met);
+    /// The move after a step that met met, made once its wait is over; raises "Permission denied"
+    /// when the jump's second of tries is up.
+    JumpChoice waitForNextMove(JumpStep step, StepMet met);
 
     std::string typedPath;
     platform::HostPath hostPath; // the file as the host spells it, once a lookup has found it

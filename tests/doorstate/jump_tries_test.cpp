@@ -23,8 +23,7 @@ TEST(JumpTriesTest, EachOutcomeLeadsToItsMove) {
         {JumpStep::Read, StepMet::Done, NextMove::GoOn, {}},
         {JumpStep::Write, StepMet::Done, NextMove::GoOn, {}},
         {JumpStep::Read, StepMet::FileGone, NextMove::RepeatStep, locations::readOpen},
-        {JumpStep::Read, StepMet::NamesChanging, NextMove::RepeatStep,
-         locations::readResolvePath},
+        {JumpStep::Read, StepMet::NamesChanging, NextMove::RepeatStep, locations::readResolvePath},
         {JumpStep::Write, StepMet::FileGone, NextMove::RepeatStep, locations::writeOpen},
         {JumpStep::Write, StepMet::NamesChanging, NextMove::RepeatStep,
          locations::writeResolvePath},
@@ -55,9 +54,8 @@ TEST(JumpTriesTest, WaitsDoubleFromOneMillisecondToSixtyFourWithinTheSecond) {
         std::uint32_t wait;
     };
     const WaitCase cases[] = {
-        {{0, 0}, 1},    {{1, 1}, 2},      {{2, 3}, 4},     {{5, 31}, 32},
-        {{6, 63}, 64},  {{7, 127}, 64},   {{40, 900}, 64}, {{20, 950}, 50},
-        {{20, 999}, 1}, {{1000, 10}, 64},
+        {{0, 0}, 1},    {{1, 1}, 2},     {{2, 3}, 4},     {{5, 31}, 32},  {{6, 63}, 64},
+        {{7, 127}, 64}, {{40, 900}, 64}, {{20, 950}, 50}, {{20, 999}, 1}, {{1000, 10}, 64},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.tries.count);

@@ -373,7 +373,8 @@ std::vector<double> injectedCallTimes(const std::string& trace) {
     std::vector<double> times;
     for (const std::string& line : linesOf(trace)) {
         std::smatch match;
-        if (line.find("(INJECTED)") != std::string::npos && std::regex_search(line, match, stamped)) {
+        if (line.find("(INJECTED)") != std::string::npos &&
+            std::regex_search(line, match, stamped)) {
             times.push_back(std::stod(match[1]) * 1000.0);
         }
     }
@@ -770,11 +771,11 @@ TEST_F(DoorFileTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
         writeFile("node1/NWORK/DOORS.TMP", c.before);
         const fs::path log = dir() / "trace.log";
         fs::remove(log);
-        RunningProgram traced(tracedJumpRun(log,
-                                            {"-P", doorFile().string(), "-e",
-                                             "trace=pread64,pwrite64", "-e",
-                                             "inject=pwrite64:delay_enter=1000000:when=1"},
-                                            "node1", dir()));
+        RunningProgram traced(
+            tracedJumpRun(log,
+                          {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64", "-e",
+                           "inject=pwrite64:delay_enter=1000000:when=1"},
+                          "node1", dir()));
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (occurrences(log, "pread64(") < 2 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
@@ -921,8 +922,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     }
     const char* const targets[] = {"files", "sysop"};
     // The host's codes and the jumps' own.
-    const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu",
-                                            "Sysop Menu"};
+    const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu"};
     for (int i = 0; i < 200; ++i) {
         const std::string target = targets[i % 2];
         const RunResult run = runRedirected({tarnwickCommand({"node1", target}), dir()});
@@ -1002,8 +1002,8 @@ TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         bool named = false;
         for (const std::string& from : readable) {
-            named = named || run.output == jumpReportBytes(from, i % 2 == 0 ? "Files Menu"
-                                                                            : "Sysop Menu");
+            named = named ||
+                    run.output == jumpReportBytes(from, i % 2 == 0 ? "Files Menu" : "Sysop Menu");
         }
         EXPECT_TRUE(named) << run.output;
     }

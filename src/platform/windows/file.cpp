@@ -132,8 +132,7 @@ OpenResult openFile(const HostPath& path, Access access) noexcept {
     if (!wide.valid) {
         return {File(), Failure::Other};
     }
-    const DWORD desired =
-        access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const HANDLE opened = ::CreateFileW(wide.text.data(), desired, sharedAccess, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
