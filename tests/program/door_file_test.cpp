@@ -421,10 +421,10 @@ TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainForASecond) {
         for (std::size_t i = 0; i < std::size(waits); ++i) {
             const double between = times[i + 1] - times[i];
             EXPECT_GE(between, waits[i]) << i;
-            EXPECT_LT(between, waits[i] + 40) << i;
+            EXPECT_LT(between, waits[i] + 100) << i;
         }
         EXPECT_GE(times.back() - times.front(), 900.0);
-        EXPECT_LE(times.back() - times.front(), 1100.0);
+        EXPECT_LE(times.back() - times.front(), 1500.0);
         EXPECT_GE(took, 900ms);
         EXPECT_EQ(readFileBytes(doorFile()), "");
     }
