@@ -1,43 +1,67 @@
-# Checks that no source of a layer includes a header of a layer it does not link, and that no
-# files include each other in a loop: run as a build step (cmake -P), so that an include that
-# runs upward, or between doorstate and console, fails the build. A header may include another
-# layer only when its layer links that one PUBLIC, since whoever includes the header then needs
-# it too.
+# Checks every source of src/ against the layering, as a build step (cmake -P), so that a fault
+# fails the build with a line naming the file, the include and the rule:
+# - an include of another layer's file, in any spelling ("console/x.hpp", <console/x.hpp>,
+#   "../console/x.hpp", "# include"), only of a layer that the source's layer may use, and in a
+#   header only of one its layer links PUBLIC, since whoever includes the header needs it too;
+# - the operating system's headers, and the standard ones that reach the system's clock, threads
+#   or files, only under src/platform/: the platform layer makes every system call;
+# - no files that include each other in a loop.
 # Variables: SOURCE_DIR (the project's src/), LAYERS (the folders), STAMP (touched on success),
-# and for each layer L: L_ALL (every layer L links) and L_PUBLIC (those it links PUBLIC), each a
-# comma-separated list of target names (tarnwick_<layer>).
+# and for each layer L: L_USES (the layers it may use), L_ALL (every target L links) and L_PUBLIC
+# (those it links PUBLIC), each a comma-separated list.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" layers "${LAYERS}")
+
+# Headers of the system: POSIX, Linux and Win32, and <chrono>, <thread>, <fstream>, <cstdio>,
+# <ctime> (the jump's waits and deadline are platform calls).
+set(systemHeaderPattern
+    "^(unistd|fcntl|dirent|termios|poll|signal|pthread|time|dlfcn|pwd|grp|netdb|spawn)\\.h$|^(sys|linux|asm|arpa|netinet)/|^csignal$|^chrono$|^thread$|^fstream$|^cstdio$|^ctime$|^stdio\\.h$|^(windows|winbase|winnt|wincon|winuser|winioctl|fileapi|processenv|synchapi|handleapi|io|conio|direct|process|shlwapi|shellapi|winsock2|ws2tcpip)\\.h$")
+
 set(faults "")
 set(files "")
 foreach(layer IN LISTS layers)
-  string(REPLACE "," ";" linked "${${layer}_ALL}")
+  string(REPLACE "," ";" uses "${${layer}_USES}")
+  string(REPLACE "," ", " usesShown "${${layer}_USES}")
   string(REPLACE "," ";" exported "${${layer}_PUBLIC}")
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.hpp")
   foreach(source IN LISTS sources)
-    file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+    get_filename_component(sourceDirectory "${source}" DIRECTORY)
     list(APPEND files "${name}")
     set("includes_${name}" "")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-      list(APPEND "includes_${name}" "${included}")
-      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" other "${line}")
-      if(other STREQUAL layer OR NOT other IN_LIST layers)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts
+                           "${line}")
+      list(GET parts 0 opening)
+      list(GET parts 1 included)
+      # A project file: from src/ ("console/x.hpp", <console/x.hpp>), or from the source's own
+      # folder ("x.hpp", "../console/x.hpp").
+      string(REGEX MATCH "^[^/]+" first "${included}")
+      set(project "")
+      if(first IN_LIST layers)
+        set(project "${included}")
+      elseif(opening STREQUAL "\"" AND EXISTS "${sourceDirectory}/${included}")
+        get_filename_component(resolved "${sourceDirectory}/${included}" ABSOLUTE)
+        file(RELATIVE_PATH project "${SOURCE_DIR}" "${resolved}")
+      endif()
+      if(project STREQUAL "")
+        if(NOT layer STREQUAL "platform" AND included MATCHES "${systemHeaderPattern}")
+          string(APPEND faults "  ${name}: ${line}: a system header, which only src/platform/ "
+                               "may include\n")
+        endif()
         continue()
       endif()
-      if(source MATCHES "\\.hpp$")
-        set(allowed ${exported})
-      else()
-        set(allowed ${linked})
+      list(APPEND "includes_${name}" "${project}")
+      string(REGEX MATCH "^[^/]+" other "${project}")
+      if(other STREQUAL layer)
+        continue()
       endif()
-      if(NOT "tarnwick_${other}" IN_LIST allowed)
-        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
-        string(APPEND faults "  ${shown}: ${line} (tarnwick_${layer} does not link tarnwick_${other}")
-        if(source MATCHES "\\.hpp$")
-          string(APPEND faults " PUBLIC")
-        endif()
-        string(APPEND faults ")\n")
+      if(NOT other IN_LIST uses)
+        string(APPEND faults "  ${name}: ${line}: ${layer} may use only: ${usesShown}\n")
+      elseif(source MATCHES "\\.hpp$" AND NOT "tarnwick_${other}" IN_LIST exported)
+        string(APPEND faults "  ${name}: ${line}: a header of ${layer} may include only the "
+                             "layers tarnwick_${layer} links PUBLIC\n")
       endif()
     endforeach()
   endforeach()
@@ -67,6 +91,6 @@ foreach(name IN LISTS left)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "An include runs against the layering:\n${faults}")
+  message(FATAL_ERROR "A source breaks the layering:\n${faults}")
 endif()
 file(TOUCH "${STAMP}")
