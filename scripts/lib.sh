@@ -13,12 +13,15 @@ fail() { echo "$scriptName: $*" >&2; exit 1; }
 # step TITLE...: the heading of one step of a script's output.
 step() { printf '\n== %s\n' "$*"; }
 
-# asRoot COMMAND...: runs COMMAND as root, through sudo unless this is root already.
+# asRoot COMMAND...: runs COMMAND as root, through sudo unless this is root already; without
+# sudo (a fresh Debian has none) it says in one line what to do instead of starting it.
 asRoot() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
-  else
+  elif command -v sudo >/dev/null; then
     sudo "$@"
+  else
+    fail "$1 needs root and there is no sudo here: run this as root, or install sudo (as root: apt-get install sudo)"
   fi
 }
 
