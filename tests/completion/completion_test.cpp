@@ -169,10 +169,11 @@ protected:
     }
 };
 
-TEST_P(CompletionTest, OffersDirectoriesThenMenuWordsInCapitalsThenNothing) {
-    if (GetParam().shell == Shell::Zsh) {
-        GTEST_SKIP() << "zsh completes only in its line editor (LineEditorCompletesTheWords)";
-    }
+// The shells whose completion can be asked outside the line editor: bash and fish (zsh
+// completes only in its line editor, below).
+class OfferedCompletionTest : public CompletionTest {};
+
+TEST_P(OfferedCompletionTest, OffersDirectoriesThenMenuWordsInCapitalsThenNothing) {
     struct CompletionCase {
         std::vector<std::string> typed;
         std::vector<std::string> offered;
@@ -264,10 +265,13 @@ TEST_P(CompletionTest, LineEditorCompletesTheLineAsForAnyFileName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, CompletionTest, ::testing::ValuesIn(shells),
-                         [](const ::testing::TestParamInfo<ShellCompletion>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string shellName(const ::testing::TestParamInfo<ShellCompletion>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, CompletionTest, ::testing::ValuesIn(shells), shellName);
+INSTANTIATE_TEST_SUITE_P(Shells, OfferedCompletionTest,
+                         ::testing::Values(shells[0], shells[2]), shellName);
 
 } // namespace
 } // namespace tarnwick::testing
