@@ -25,6 +25,13 @@ asRoot() {
   fi
 }
 
+# sourceDateEpoch: the time that the packages and archives of this tree carry, in seconds since
+# 1970: SOURCE_DATE_EPOCH when set (a copy of the tree without .git inherits its original's),
+# else the last commit's, else now.
+sourceDateEpoch() {
+  echo "${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}"
+}
+
 # cacheValue BUILD NAME: the value of NAME in BUILD's CMake cache (for example the compiler,
 # CMAKE_C_COMPILER); nothing when BUILD has no cache or no such entry.
 cacheValue() {
