@@ -30,7 +30,9 @@ struct ShellCompletion {
 };
 
 // A case names its shell.
-void PrintTo(const ShellCompletion& completion, std::ostream* out) { *out << completion.name; }
+void PrintTo(const ShellCompletion& completion, std::ostream* out) {
+    *out << completion.name;
+}
 
 const ShellCompletion shells[] = {
     {Shell::Bash, "bash", TARNWICK_BASH_COMPLETION_FILE},
@@ -99,7 +101,8 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         if (!installed(GetParam().name)) {
-            GTEST_SKIP() << "no " << GetParam().name << " here (scripts/install-deps.sh installs it)";
+            GTEST_SKIP() << "no " << GetParam().name
+                         << " here (scripts/install-deps.sh installs it)";
         }
         for (const char* name : {"node1/NWORK", "node2", "my dir", "n*", "MAIN"}) {
             makeDir(name);
@@ -113,11 +116,16 @@ protected:
     std::vector<std::string> offered(const std::vector<std::string>& typed) {
         std::vector<std::string> command;
         if (GetParam().shell == Shell::Bash) {
-            command = {"/bin/bash", "--norc", "--noprofile", "-c", bashCompleteScript, "bash",
+            command = {"/bin/bash",
+                       "--norc",
+                       "--noprofile",
+                       "-c",
+                       bashCompleteScript,
+                       "bash",
                        GetParam().completionFile};
             command.insert(command.end(), typed.begin(), typed.end());
         } else {
-            command = {programPath("fish"), "--no-config", "-c", fishCompleteScript,
+            command = {programPath("fish"),       "--no-config",  "-c", fishCompleteScript,
                        GetParam().completionFile, fishLine(typed)};
         }
         const RunResult result = runRedirected({command, dir(), OutputTo::Pipe});
@@ -142,8 +150,8 @@ protected:
             // completion.
             return {{"/bin/bash", "--norc", "--noprofile", "-i"},
                     {"TERM=xterm", "INPUTRC=/dev/null", "HISTFILE=/dev/null",
-                     "PROMPT_COMMAND=exec 2>&1; PS1='$ '; PROMPT_COMMAND=; source '" +
-                         completion + "'"},
+                     "PROMPT_COMMAND=exec 2>&1; PS1='$ '; PROMPT_COMMAND=; source '" + completion +
+                         "'"},
                     dir()};
         case Shell::Zsh:
             // zsh finds _tarnwick in its function path once compinit has started completion.
@@ -270,8 +278,8 @@ std::string shellName(const ::testing::TestParamInfo<ShellCompletion>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, CompletionTest, ::testing::ValuesIn(shells), shellName);
-INSTANTIATE_TEST_SUITE_P(Shells, OfferedCompletionTest,
-                         ::testing::Values(shells[0], shells[2]), shellName);
+INSTANTIATE_TEST_SUITE_P(Shells, OfferedCompletionTest, ::testing::Values(shells[0], shells[2]),
+                         shellName);
 
 } // namespace
 } // namespace tarnwick::testing

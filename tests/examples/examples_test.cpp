@@ -12,6 +12,7 @@
 
 #include "support/binary_under_test.hpp"
 #include "support/door_record.hpp"
+#include "support/expected_output.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -26,15 +27,9 @@ const fs::path examplesDir = TARNWICK_EXAMPLES_DIR;
 constexpr std::string_view installedBinary = "/usr/bin/tarnwick";
 constexpr std::string_view nodesDir = "/srv/bbs";
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
+std::string singleQuoted(const std::string& word) {
+    return "'" + word + "'";
 }
-
-std::string singleQuoted(const std::string& word) { return "'" + word + "'"; }
 
 // The words of a line split at blanks.
 std::vector<std::string> wordsOf(const std::string& line) {
@@ -126,7 +121,10 @@ protected:
             break;
         }
         // cron's own PATH, after the test's logger.
-        return runRedirected({command, dir(), OutputTo::DevNull, InputFrom::DevNull,
+        return runRedirected({command,
+                              dir(),
+                              OutputTo::DevNull,
+                              InputFrom::DevNull,
                               {"PATH=" + (dir() / "bin").string() + ":/usr/bin:/bin"}});
     }
 };
@@ -151,10 +149,20 @@ TEST_F(ExamplesTest, EachExampleJumpsItsNodesAndLogsAFailedJump) {
         int exitStatus;
     };
     const ExampleCase cases[] = {
-        {"cron line", Example::CronLine, "node3", {"node1", "node2"}, {},
-         "-t tarnwick no jump on BBS/node3 (status 255)\n", 0},
-        {"event script", Example::EventScript, "node3", {"node1", "node2"}, {},
-         "-t tarnwick no jump on BBS/node3 (status 255)\n", 0},
+        {"cron line",
+         Example::CronLine,
+         "node3",
+         {"node1", "node2"},
+         {},
+         "-t tarnwick no jump on BBS/node3 (status 255)\n",
+         0},
+        {"event script",
+         Example::EventScript,
+         "node3",
+         {"node1", "node2"},
+         {},
+         "-t tarnwick no jump on BBS/node3 (status 255)\n",
+         0},
         {"unit", Example::Unit, "node3", {"node1"}, {"node2"}, "", 0},
         {"unit on a node without NWORK", Example::Unit, "node1", {}, {"node2"}, "", 255},
     };

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 // Every failure to resolve a node path is reported at the node path's step.
 constexpr std::string_view nodePathStep = "1000:0100";
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
