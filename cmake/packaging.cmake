@@ -1,5 +1,6 @@
-# Install rules (the binary, its compressed man page, its bash completion, the copyright and
-# changelog) and the Debian package that `cpack -G DEB` builds from them.
+# Install rules (the binary, its compressed man page, its bash, zsh and fish completion, the
+# user's page, the copyright and changelog, the host examples) and the Debian package that
+# `cpack -G DEB` builds from them.
 include(GNUInstallDirs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -35,7 +36,15 @@ foreach(tarnwick_source tarnwick.1 changelog)
     VERBATIM)
   list(APPEND tarnwick_gzipped ${tarnwick_gz})
 endforeach()
-add_custom_target(tarnwick_package_docs ALL DEPENDS ${tarnwick_gzipped})
+# The user's page: README.md without what only the source tree has.
+set(tarnwick_user_page ${PROJECT_BINARY_DIR}/packaging/README.md)
+add_custom_command(
+  OUTPUT ${tarnwick_user_page}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/user-page.sh --write ${tarnwick_user_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/scripts/user-page.sh
+  COMMENT "Writing the user's page from README.md"
+  VERBATIM)
+add_custom_target(tarnwick_package_docs ALL DEPENDS ${tarnwick_gzipped} ${tarnwick_user_page})
 
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.1.gz
@@ -43,8 +52,20 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.1.gz
 # Where the bash-completion package looks for a command's completion when it is first completed.
 install(FILES ${tarnwick_packaging_dir}/tarnwick.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarnwick)
-install(FILES ${tarnwick_packaging_dir}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where Debian's zsh and fish look for a command's completion.
+install(FILES ${tarnwick_packaging_dir}/tarnwick.zsh-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions RENAME _tarnwick)
+install(FILES ${tarnwick_packaging_dir}/tarnwick.fish-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME tarnwick.fish)
+install(FILES ${tarnwick_user_page} ${tarnwick_packaging_dir}/copyright
+        ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The host examples, listed by name; the event script keeps its execute bits.
+install(FILES ${tarnwick_packaging_dir}/examples/tarnwick.cron
+        ${tarnwick_packaging_dir}/examples/tarnwick-node1.service
+        ${tarnwick_packaging_dir}/examples/tarnwick-node1.timer
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(PROGRAMS ${tarnwick_packaging_dir}/examples/main-menu-all-nodes.sh
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Lintian's overrides: the static binary's own only when it is static.
 set(tarnwick_overrides_sources ${tarnwick_packaging_dir}/tarnwick.lintian-overrides)
@@ -58,7 +79,8 @@ foreach(tarnwick_source ${tarnwick_overrides_sources})
   string(APPEND tarnwick_overrides "${tarnwick_overrides_part}")
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tarnwick_overrides_sources}
-             ${tarnwick_packaging_dir}/changelog ${tarnwick_packaging_dir}/tarnwick.1)
+             ${tarnwick_packaging_dir}/changelog ${tarnwick_packaging_dir}/copyright
+             ${tarnwick_packaging_dir}/tarnwick.1)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/tarnwick.lintian-overrides
      CONTENT "${tarnwick_overrides}" @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.lintian-overrides
@@ -67,7 +89,16 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/tarnwick.lintian-overrides
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Tarnwick developers <tarnwick@example.org>")
+# The maintainer is the one who signed the changelog's newest entry, as in a Debian source
+# package; the copyright file's Upstream-Contact must name the same.
+file(STRINGS ${tarnwick_packaging_dir}/changelog tarnwick_changelog_signature REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" tarnwick_maintainer "${tarnwick_changelog_signature}")
+file(STRINGS ${tarnwick_packaging_dir}/copyright tarnwick_upstream_contact REGEX "^Upstream-Contact: ")
+if(NOT tarnwick_upstream_contact STREQUAL "Upstream-Contact: ${tarnwick_maintainer}")
+  message(FATAL_ERROR "packaging/copyright has '${tarnwick_upstream_contact}', not the "
+                      "changelog's maintainer '${tarnwick_maintainer}'")
+endif()
+set(CPACK_PACKAGE_CONTACT "${tarnwick_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "move a BBS node's caller to another menu")
 # The long description, in lines of under 80 characters as Debian wants them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -102,6 +133,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# bash reads the completion only through the bash-completion package (or a source by hand).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 # A static binary depends on nothing; a dynamic one on what dpkg-shlibdeps finds.
 if(TARNWICK_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

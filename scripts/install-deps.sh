@@ -14,15 +14,19 @@ need=(cmake ninja-build g++ pkg-config)
 # binfmt handler here, but on a machine with systemd its package does so at boot.
 cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static googletest libgtest-dev
        libvterm-dev)
+# The native suite: GoogleTest, libvterm for the screen tests, GNU screen, strace; zsh and fish
+# to run their completion of tarnwick as bash runs its own; systemd for systemd-analyze, which
+# checks the example unit and timer.
+test=(libgtest-dev libvterm-dev screen strace zsh fish systemd)
 # The Windows build and its tests; the tests that start tarnwick.exe are built natively.
 windows=(g++-mingw-w64-x86-64-posix googletest wine wine64 bsdutils zip libgtest-dev libvterm-dev)
 case "${1:-test}" in
   build) ;;
-  test) need+=(libgtest-dev libvterm-dev screen strace) ;;
+  test) need+=("${test[@]}") ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   cross) need+=("${cross[@]}") ;;
   windows) need+=("${windows[@]}") ;;
-  all) need+=(libgtest-dev libvterm-dev screen libbenchmark-dev clang libclang-rt-14-dev strace time
+  all) need+=("${test[@]}" libbenchmark-dev clang libclang-rt-14-dev time
               python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|test|fuzz|cross|windows|all]" >&2; exit 2 ;;
 esac

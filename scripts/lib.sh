@@ -13,13 +13,23 @@ fail() { echo "$scriptName: $*" >&2; exit 1; }
 # step TITLE...: the heading of one step of a script's output.
 step() { printf '\n== %s\n' "$*"; }
 
-# asRoot COMMAND...: runs COMMAND as root, through sudo unless this is root already.
+# asRoot COMMAND...: runs COMMAND as root, through sudo unless this is root already; without
+# sudo (a fresh Debian has none) it says in one line what to do instead of starting it.
 asRoot() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
-  else
+  elif command -v sudo >/dev/null; then
     sudo "$@"
+  else
+    fail "$1 needs root and there is no sudo here: run this as root, or install sudo (as root: apt-get install sudo)"
   fi
+}
+
+# sourceDateEpoch: the time that the packages and archives of this tree carry, in seconds since
+# 1970: SOURCE_DATE_EPOCH when set (a copy of the tree without .git inherits its original's),
+# else the last commit's, else now.
+sourceDateEpoch() {
+  echo "${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}"
 }
 
 # cacheValue BUILD NAME: the value of NAME in BUILD's CMake cache (for example the compiler,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the static release binary and the Debian package, checks both, and tries the package:
-# install with dpkg, read the man page, run the program, load its bash completion, remove the
-# package again.
+# install with dpkg, read the man page, run the program, load its bash, zsh and fish completion,
+# remove the package again.
 # Usage: scripts/package.sh [DEB]   (as root or with sudo: it installs and removes the package)
 #   DEB: the amd64 package that scripts/release.sh made and checked from the same build tree
 #   (dist/tarnwick_*_amd64.deb), tried instead of making and checking it again (CI does so).
@@ -30,15 +30,15 @@ step "Release build"
 (cd "$root" && configurePreset release && cmake --build --preset release -j "$(buildJobs)")
 file "$build/tarnwick"
 
-step "cmake --install into a temporary prefix"
+step "cmake --install --strip into a temporary prefix"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-for installed in bin/tarnwick share/man/man1/tarnwick.1.gz share/bash-completion/completions/tarnwick \
-  share/doc/tarnwick/copyright; do
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+for installed in "${packagedFiles[@]}"; do
   [ -f "$prefix/$installed" ] || fail "cmake --install made no $installed"
 done
 [ -x "$prefix/bin/tarnwick" ] || fail "bin/tarnwick is not executable"
+case "$(file -b "$prefix/bin/tarnwick")" in *", stripped"*) ;; *) fail "cmake --install --strip left bin/tarnwick unstripped" ;; esac
 gzip -t "$prefix/share/man/man1/tarnwick.1.gz"
 (cd "$prefix" && find . -type f | sort)
 
@@ -51,7 +51,7 @@ else
     fail "$deb is not for $(dpkg --print-architecture)"
 fi
 
-step "dpkg -i, man tarnwick, tarnwick, its bash completion, dpkg -r"
+step "dpkg -i, man tarnwick, tarnwick, its bash, zsh and fish completion, dpkg -r"
 if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
   fail "tarnwick is installed already; this script only tries a package it installs itself"
 fi
@@ -65,6 +65,11 @@ printf '%s' "$usage" | grep -q 'TARNWICK path  menu' || fail "tarnwick showed no
 completion=/usr/share/bash-completion/completions/tarnwick
 bash --norc --noprofile -c "source $completion && complete -p tarnwick" </dev/null ||
   fail "bash cannot load $completion"
+# zsh's completion system and fish find theirs where the package put them, with no set-up.
+[ "$(zsh -f -c 'autoload -Uz compinit && compinit -u -D && print -r -- ${_comps[tarnwick]}' </dev/null)" = _tarnwick ] ||
+  fail "zsh's compinit does not find _tarnwick"
+[ "$(fish -c 'complete --do-complete "tarnwick / ma"' </dev/null)" = MAIN ] ||
+  fail "fish does not complete tarnwick's menu word"
 asRoot dpkg -r tarnwick </dev/null
 trap 'rm -rf "$prefix"' EXIT
 [ ! -e /usr/bin/tarnwick ] || fail "/usr/bin/tarnwick is still there after dpkg -r"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/: for amd64, arm64 and armhf the static binary as a
-# .tar.gz (binary, man page, README, LICENSE) and as a Debian package; for 64-bit Windows
-# tarnwick.exe as a .zip (tarnwick.exe, README.txt and LICENSE with CR LF line ends); then
-# SHA256SUMS.
-# tarnwick.exe is built twice, the second time from a copy of the sources in another directory,
-# and both builds must be the same bytes, before and after strip.
+# .tar.gz (binary, man page, the user's page as README.md, LICENSE, the completions, the host
+# examples) and as a Debian package; for 64-bit Windows tarnwick.exe as a .zip (tarnwick.exe,
+# the user's page as README.txt, the man page as tarnwick.txt, LICENSE, all with CR LF line
+# ends); then SHA256SUMS. Every file and archive carries the last commit's time.
+# Each Debian package and tarnwick.exe are built twice, the second time from a copy of the
+# sources in another directory, and both builds must be the same bytes (tarnwick.exe before and
+# after strip).
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
 # it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
 # tarnwick.exe under wine, through scripts/wine-env.sh).
@@ -20,13 +22,37 @@ bash "$root/scripts/install-deps.sh" all
 
 version="$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
-# Archive times from the last commit, so that the same commit gives the same archives.
-epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
+# Archive times from the last commit, so that the same commit gives the same archives; the
+# copy of the sources built a second time has no .git and takes the same time from here.
+epoch="$(sourceDateEpoch)"
+export SOURCE_DATE_EPOCH="$epoch"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 rm -rf "$dist"
 mkdir -p "$dist"
+
+step "The user's page and the man page as text"
+bash "$root/scripts/user-page.sh" --check
+userPage="$scratch/README.md"
+bash "$root/scripts/user-page.sh" --write "$userPage"
+manText="$scratch/tarnwick.txt"
+groff -man -t -Tascii -P-cbou -ww "$root/packaging/tarnwick.1" >"$manText"
+
+# The second copy of the sources, in another directory, for the second build of each package
+# and of tarnwick.exe.
+again="$scratch/sources-again"
+mkdir -p "$again"
+(cd "$root" && tar --exclude='./build*' --exclude=./out --exclude=./dist --exclude=./.git -cf - .) |
+  tar -xf - -C "$again"
+
+# sameBytes FIRST SECOND: fails loudly, showing the first bytes that differ, unless the two files
+# are the same bytes.
+sameBytes() {
+  cmp "$1" "$2" && return
+  cmp -l "$1" "$2" | head -n 20 >&2 || true
+  fail "two builds of one commit differ: $1 and $2 (offset, byte, byte above)"
+}
 
 # checkBinary BINARY MACHINE LAUNCHER...: `file` says a static binary for MACHINE, and the binary
 # (started through LAUNCHER, if any) jumps a scratch copy of the sample node from the main menu
@@ -72,8 +98,7 @@ release() {
   shift 3
   local build="$root/build/$preset"
   step "$architecture: build (preset $preset)"
-  (cd "$root" && configurePreset "$preset" &&
-    cmake --build --preset "$preset" -j "$(buildJobs)" --target tarnwick tarnwick_package_docs)
+  buildPackaged "$root" "$preset"
 
   step "$architecture: check the binary"
   checkBinary "$build/tarnwick" "$machine" "$@"
@@ -86,7 +111,13 @@ release() {
   # The stripped copy is checked too: stripping must leave a program that still jumps.
   "$(cacheValue "$build" CMAKE_STRIP)" -o "$stage/tarnwick" "$build/tarnwick"
   checkBinary "$stage/tarnwick" "$machine" "$@"
-  install -m 0644 "$root/packaging/tarnwick.1" "$root/README.md" "$root/LICENSE" "$stage/"
+  install -m 0644 "$root/packaging/tarnwick.1" "$userPage" "$root/LICENSE" "$stage/"
+  mkdir -p "$stage/completion" "$stage/examples"
+  install -m 0644 "$root/packaging/tarnwick.bash-completion" "$stage/completion/tarnwick.bash"
+  install -m 0644 "$root/packaging/tarnwick.zsh-completion" "$stage/completion/_tarnwick"
+  install -m 0644 "$root/packaging/tarnwick.fish-completion" "$stage/completion/tarnwick.fish"
+  cp -p "$root"/packaging/examples/* "$stage/examples/"
+  chmod -R u=rwX,go=rX "$stage"
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$scratch" \
     -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
   tar -tvzf "$dist/$name.tar.gz"
@@ -99,6 +130,19 @@ release() {
   dpkg-deb --extract "$deb" "$packaged"
   checkBinary "$packaged/usr/bin/tarnwick" "$machine" "$@"
   cp "$deb" "$dist/"
+
+  step "$architecture: Debian package again, from the copy of the sources, and compare"
+  buildPackaged "$again" "$preset"
+  makeDebianPackage "$again/build/$preset"
+  sameBytes "$dist/$(basename "$deb")" "$deb"
+  echo "the same bytes"
+}
+
+# buildPackaged SOURCE PRESET: build the binary and the packaged documents from the sources in
+# SOURCE (into SOURCE/build/PRESET).
+buildPackaged() {
+  (cd "$1" && configurePreset "$2" &&
+    cmake --build --preset "$2" -j "$(buildJobs)" --target tarnwick tarnwick_package_docs)
 }
 
 release amd64 release "x86-64"
@@ -115,14 +159,6 @@ buildWindows() {
 # unless SOURCE_DATE_EPOCH names one; 0 is what the link wrote there (no time at all).
 stripWindows() {
   SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$2" "$1"
-}
-
-# sameBytes FIRST SECOND: fails loudly, showing the first bytes that differ, unless the two files
-# are the same bytes.
-sameBytes() {
-  cmp "$1" "$2" && return
-  cmp -l "$1" "$2" | head -n 20 >&2 || true
-  fail "two builds of one commit differ: $1 and $2 (offset, byte, byte above)"
 }
 
 # releaseWindows: build tarnwick.exe (preset windows), check it under wine, build it again from a
@@ -142,11 +178,6 @@ releaseWindows() {
   # Each build is stripped as it is made, so that the two strips run seconds apart and a time
   # written by strip would show.
   stripWindows "$build/tarnwick.exe" "$scratch/tarnwick-first.exe"
-  local again="$scratch/windows-again"
-  rm -rf "$again"
-  mkdir -p "$again"
-  (cd "$root" && tar --exclude='./build*' --exclude=./out --exclude=./dist --exclude=./.git -cf - .) |
-    tar -xf - -C "$again"
   buildWindows "$again"
   stripWindows "$again/build/windows/tarnwick.exe" "$scratch/tarnwick-again.exe"
   sameBytes "$build/tarnwick.exe" "$again/build/windows/tarnwick.exe"
@@ -160,16 +191,15 @@ releaseWindows() {
   mkdir -p "$stage"
   cp "$scratch/tarnwick-first.exe" "$stage/tarnwick.exe"
   checkBinary "$stage/tarnwick.exe" "x86-64" "${wine[@]}"
-  # The user's README only (the developer documents stay in docs/), in plain ASCII, so that it
-  # reads the same in any Windows code page.
-  if LC_ALL=C grep -n '[^[:print:][:space:]]' "$root/README.md" >&2; then
-    fail "README.md is not plain ASCII (the lines above): README.txt must be"
-  fi
-  sed 's/\r*$/\r/' "$root/README.md" >"$stage/README.txt"
+  # The user's page (plain ASCII, checked above, so that it reads the same in any Windows code
+  # page) and the man page as text.
+  sed 's/\r*$/\r/' "$userPage" >"$stage/README.txt"
+  sed 's/\r*$/\r/' "$manText" >"$stage/tarnwick.txt"
   sed 's/\r*$/\r/' "$root/LICENSE" >"$stage/LICENSE"
   touch -d "@$epoch" "$stage" "$stage"/*
   rm -f "$dist/$name.zip"
-  (cd "$scratch" && TZ=UTC zip -X -q -r "$dist/$name.zip" "$name/tarnwick.exe" "$name/README.txt" "$name/LICENSE")
+  (cd "$scratch" && TZ=UTC zip -X -q -r "$dist/$name.zip" "$name/tarnwick.exe" "$name/README.txt" \
+    "$name/tarnwick.txt" "$name/LICENSE")
   unzip -l "$dist/$name.zip"
 }
 

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 // Every failure to resolve a node path is reported at the node path's step.
 constexpr std::string_view nodePathStep = "1000:0100";
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
@@ -598,20 +590,26 @@ TEST_F(AcceptanceTest, NamesAreMatchedWithoutCaseButNeverGuessed) {
     }
 }
 
+// The limit as a user meets it: an absolute host path of at most 111 characters (129 less "C:"
+// and "\NWORK\DOORS.TMP"), a relative one shorter by the working directory and a separator.
 TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirectory) {
+    enum class Form { Relative, DosAbsolute, HostAbsolute };
     struct LengthLimitCase {
         const char* label;
         std::size_t resolvedLength; // of C:\<working directory>\<name>\NWORK\DOORS.TMP
-        bool absolute;
+        Form form;
         std::size_t leadingDots; // ".\" pieces before a relative name
         const char* error;
     };
     const LengthLimitCase limitCases[] = {
-        {"relative, exactly 129", 129, false, 0, nullptr},
-        {"relative, 130 with the working directory counted", 130, false, 0, "Bad file name"},
-        {"absolute, exactly 129", 129, true, 0, nullptr},
-        {"absolute, 130", 130, true, 0, "Bad file name"},
-        {"dots resolved away do not count", 129, false, 30, nullptr},
+        {"relative, exactly 129", 129, Form::Relative, 0, nullptr},
+        {"relative, 130 with the working directory counted", 130, Form::Relative, 0,
+         "Bad file name"},
+        {"absolute, exactly 129", 129, Form::DosAbsolute, 0, nullptr},
+        {"absolute, 130", 130, Form::DosAbsolute, 0, "Bad file name"},
+        {"absolute host path of 111 characters", 129, Form::HostAbsolute, 0, nullptr},
+        {"absolute host path of 112 characters", 130, Form::HostAbsolute, 0, "Bad file name"},
+        {"dots resolved away do not count", 129, Form::Relative, 30, nullptr},
     };
     const std::string cwd = dosCwd();
     const std::size_t fixedPart = cwd.size() + 1 + std::string_view("\\NWORK\\DOORS.TMP").size();
@@ -624,8 +622,14 @@ TEST_F(AcceptanceTest, ResolvedPathIsLimitedTo129CharactersWithTheWorkingDirecto
         const std::string name(c.resolvedLength - fixedPart, 'N');
         ASSERT_EQ(c.resolvedLength, (cwd + "\\" + name + "\\NWORK\\DOORS.TMP").size());
         const fs::path doors = makeNode(name, before);
-        const std::string node =
-            c.absolute ? cwd + "\\" + name : repeated(".\\", c.leadingDots) + name;
+        std::string node = repeated(".\\", c.leadingDots) + name;
+        if (c.form == Form::DosAbsolute) {
+            node = cwd + "\\" + name;
+        }
+        if (c.form == Form::HostAbsolute) {
+            node = (dir() / name).string();
+            EXPECT_EQ(node.size(), c.resolvedLength - 18);
+        }
         const RunResult result = run({node, "files"});
         expectFilesJumpOrNodePathFailure(result, c.error, before, doors);
     }

@@ -50,4 +50,12 @@ std::string withoutLocation(const std::string& output) {
     return std::regex_replace(output, location, std::string(failureJoint) + "????:????");
 }
 
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 } // namespace tarnwick::testing

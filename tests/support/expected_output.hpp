@@ -1,6 +1,6 @@
 // What the program prints, built from its named parts: the banner, the usage screen, the jump
 // report, the "Error: " line and the failure report, as the texts of their lines and as the
-// bytes of a redirected run, where each line ends with CR LF.
+// bytes of a redirected run, where each line ends with CR LF; and the replacing of words in a text.
 #pragma once
 
 #include <string>
@@ -68,5 +68,8 @@ bool isBusyFileReport(const std::string& output);
 /// The output with each failure report's location shown as ????:????: each build numbers the
 /// locations by its own steps.
 std::string withoutLocation(const std::string& output);
+
+/// The text with every from replaced by to, left to right.
+std::string replaceAll(std::string text, std::string_view from, std::string_view to);
 
 } // namespace tarnwick::testing
