@@ -318,12 +318,13 @@ TEST_F(DoorFileTest, FileGoneBeforeTheWriteIsReadAgainNotRecreatedWithTheOldReco
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     const fs::path log = dir() / "trace.log";
     const fs::path nwork = dir() / "node1/NWORK";
-    // The third open of NWORK or DOORS.TMP is the write step's: it is held back long enough for
-    // the file to be deleted once the read is over.
+    // The write's first look at DOORS.TMP (the third status asked of it, after the read's by name
+    // and of its open file) is held back long enough for the file to be deleted once the read
+    // has read.
     RunningProgram traced(
         tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", doorFile().string(), "-e",
-                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
+                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=1000000:when=3"},
                       "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (readFileBytes(log).find("pread64(") == std::string::npos &&
@@ -655,9 +656,10 @@ std::size_t occurrences(const fs::path& path, const std::string& text) {
     return count;
 }
 
-/// Runs the jump of node1 to FILES under strace with the write's open of DOORS.TMP held back
-/// (the third open of NWORK or DOORS.TMP: the read's two, then the write's), and calls
-/// hostChange once the read has read.
+/// Runs the jump of node1 to FILES under strace with the write's first look at DOORS.TMP held
+/// back (the third status asked of it: the read's by name and of its open file, then the
+/// write's), and calls hostChange once the read has read, so that all the write does comes after
+/// the change.
 RunResult jumpWithHostChangeBetweenReadAndWrite(const fs::path& directory,
                                                 const std::function<void()>& hostChange) {
     const fs::path log = directory / "trace.log";
@@ -665,7 +667,7 @@ RunResult jumpWithHostChangeBetweenReadAndWrite(const fs::path& directory,
     RunningProgram traced(
         tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
-                       "trace=openat,pread64", "-e", "inject=openat:delay_enter=2000000:when=3"},
+                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=1000000:when=3"},
                       "node1", directory));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {

@@ -14,6 +14,7 @@
 
 #include "common/text.hpp"
 #include "platform/file.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace tarnwick::platform {
 
@@ -32,24 +33,7 @@ constexpr int danglingLooks = 3;
 
 // The host's answer while a name is looked up.
 Failure lookupFailure(int errorCode) noexcept {
-    switch (errorCode) {
-    case ENOENT:
-    case ENOTDIR:
-        return Failure::PathNotFound;
-    case ESTALE: // a directory deleted or replaced on the server: looked up again
-        return Failure::Stale;
-    case ENOMEM:
-        return Failure::OutOfMemory;
-    case EMFILE:
-    case ENFILE:
-        return Failure::TooManyOpenFiles;
-    case EIO: // the disk failed
-        return Failure::DeviceError;
-    default:
-        // EACCES (a directory that cannot be searched or read), ELOOP: the name itself
-        // passed the rules, so the host's refusal is an access error, not a bad name.
-        return Failure::Other;
-    }
+    return posix::failureOf(errorCode, posix::CallKind::Lookup);
 }
 
 bool isGone(int errorCode) noexcept {
@@ -63,39 +47,24 @@ Failure scanFailure(int errorCode) noexcept {
 }
 
 int openDirectory(const char* path) noexcept {
-    for (;;) {
-        const int descriptor = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        if (descriptor >= 0 || errno != EINTR) {
-            return descriptor;
-        }
-    }
+    return posix::retryAfterSignal(
+        [&] { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); });
 }
 
 /// 0 when the path names an entry, even a dangling symbolic link (lstat); else the errno value.
 int entryStatus(const char* path) noexcept {
     struct stat info {};
-    for (;;) {
-        if (::lstat(path, &info) == 0) {
-            return 0;
-        }
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
+    return posix::retryAfterSignal([&] { return ::lstat(path, &info); }) == 0 ? 0 : errno;
 }
 
 /// 0 when the path names a directory once links are followed (stat), ENOTDIR when it names
 /// something else; else the errno value.
 int directoryStatus(const char* path) noexcept {
     struct stat info {};
-    for (;;) {
-        if (::stat(path, &info) == 0) {
-            return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-        }
-        if (errno != EINTR) {
-            return errno;
-        }
+    if (posix::retryAfterSignal([&] { return ::stat(path, &info); }) != 0) {
+        return errno;
     }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 /// How many entries of a directory a case-blind scan found: 0, 1, or 2 for two or more.
@@ -121,11 +90,9 @@ NameMatches findNameIgnoringCase(const char* directory, std::span<char> name) no
     std::array<char, maxEntryName> firstMatch{};
     std::size_t count = 0;
     for (;;) {
-        const ssize_t length = ::getdents64(opened, buffer.data(), buffer.size());
+        const ssize_t length = posix::retryAfterSignal(
+            [&] { return ::getdents64(opened, buffer.data(), buffer.size()); });
         if (length < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return {0, errno};
         }
         if (length == 0) {
