@@ -590,5 +590,50 @@ TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), "");
 }
 
+// The locale's character set comes from its name alone: no locale file is opened, and a UTF-8
+// name draws the glyph of a control byte in the menu word (0x01, the smiley) whether or not its
+// locale is installed; any other name draws it as '?'.
+TEST_F(ProgramTerminalTest, LocaleNameAloneTellsUtf8AndNoLocaleFileIsOpened) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    struct LocaleCase {
+        const char* name;
+        std::vector<std::string> environment;
+        char32_t glyph;
+    };
+    const LocaleCase cases[] = {
+        {"LANG alone", {"TERM=xterm", "LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"}, U'\u263a'},
+        {"LC_ALL of a locale not installed",
+         {"TERM=xterm", "LC_ALL=en_US.UTF-8", "LC_CTYPE", "LANG"},
+         U'\u263a'},
+        {"LC_CTYPE before LANG", {"TERM=xterm", "LC_ALL", "LC_CTYPE=C.utf8", "LANG=C"}, U'\u263a'},
+        {"LC_ALL C before a UTF-8 LANG", {"TERM=xterm", "LC_ALL=C", "LANG=C.UTF-8"}, U'?'},
+        {"an empty LC_ALL passed over",
+         {"TERM=xterm", "LC_ALL=", "LC_CTYPE=POSIX", "LANG=C.UTF-8"},
+         U'?'},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        const std::filesystem::path log = dir() / "opens.log";
+        PtySession session(25, 80);
+        const PtyProgram program = {
+            tracingIoctls(log, tarnwickCommand({"node1", "x\x01"}), "", "open,openat"),
+            c.environment, dir(), StandardInput::Terminal};
+        ASSERT_TRUE(session.start(program));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        const int line = lineShowing(session, "Error: X");
+        ASSERT_NE(line, 0);
+        EXPECT_EQ(session.cell(line, 9).codePoint, c.glyph);
+        for (const std::string& call : loggedCalls(log)) {
+            EXPECT_EQ(call.find("locale"), std::string::npos) << call;
+            EXPECT_EQ(call.find("gconv"), std::string::npos) << call;
+        }
+    }
+}
+
 } // namespace
 } // namespace tarnwick::testing

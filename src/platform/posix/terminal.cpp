@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -22,6 +20,7 @@
 
 #include "platform/cursor_reply.hpp"
 #include "platform/file.hpp"
+#include "platform/locale_name.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -181,19 +180,20 @@ TerminalSize standardOutputSize() noexcept {
     return {size.ws_col, size.ws_row};
 }
 
-bool terminalIsDumb() noexcept {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "dumb") == 0;
+std::string_view environmentValue(const char* name) noexcept {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+bool terminalIsDumb() noexcept {
+    return environmentValue("TERM") == "dumb";
+}
+
+// From the names alone, so that no locale file is read, and a UTF-8 locale whose files are not
+// installed is UTF-8 all the same.
 bool localeIsUtf8() noexcept {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
-    }
-    const char* codeset = nl_langinfo(CODESET);
-    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, "C");
-    return utf8;
+    return isUtf8LocaleName(characterSetLocale(
+        environmentValue("LC_ALL"), environmentValue("LC_CTYPE"), environmentValue("LANG")));
 }
 
 // The reply is read with the terminal non-canonical and silent, so that it is neither held back
