@@ -590,6 +590,26 @@ TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), "");
 }
 
+// The drawing is gathered as a redirected stream is: one write before the file is touched (the
+// banner), one at the end (the report line and the modes put back), beside the cursor query.
+TEST_F(ProgramTerminalTest, DrawingGoesOutBeforeTheFileAndAtTheEndOnly) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "writes.log", "", "write")));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    std::vector<std::string> writes = loggedCalls(dir() / "writes.log");
+    std::erase_if(writes, [](const std::string& call) { return call.rfind("write(1, ", 0) != 0; });
+    ASSERT_EQ(writes.size(), 3U);
+    EXPECT_EQ(writes[0].rfind("write(1, \"\\33[6n\"", 0), 0U) << writes[0];
+    EXPECT_NE(lineShowing(session, jumpLine("Main Menu", "Files Menu")), 0);
+}
+
 // The locale's character set comes from its name alone: no locale file is opened, and a UTF-8
 // name draws the glyph of a control byte in the menu word (0x01, the smiley) whether or not its
 // locale is installed; any other name draws it as '?'.
