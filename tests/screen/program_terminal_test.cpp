@@ -610,6 +610,34 @@ TEST_F(ProgramTerminalTest, DrawingGoesOutBeforeTheFileAndAtTheEndOnly) {
     EXPECT_NE(lineShowing(session, jumpLine("Main Menu", "Files Menu")), 0);
 }
 
+// Each fact of a terminal is asked once for the run: whether standard input and output are
+// terminals, with their settings (TCGETS), and the size; every setting is one call, the check
+// of the foreground made before each change.
+TEST_F(ProgramTerminalTest, EachTerminalFactIsAskedOnce) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "facts.log")));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    const std::vector<std::string> calls = ioctlCalls(dir() / "facts.log");
+    struct FactCase {
+        const char* request;
+        std::size_t calls;
+    };
+    const FactCase facts[] = {
+        {"ioctl(0, TCGETS", 1}, {"ioctl(1, TCGETS", 1}, {"TIOCGWINSZ", 1}, {"TCSETS", 4}};
+    for (const FactCase& fact : facts) {
+        SCOPED_TRACE(fact.request);
+        EXPECT_EQ(callNumbers(calls, fact.request).size(), fact.calls);
+    }
+    EXPECT_EQ(calls.size(), 10U);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
 // The locale's character set comes from its name alone: no locale file is opened, and a UTF-8
 // name draws the glyph of a control byte in the menu word (0x01, the smiley) whether or not its
 // locale is installed; any other name draws it as '?'.
