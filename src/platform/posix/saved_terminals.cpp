@@ -17,7 +17,8 @@ namespace tarnwick::platform {
 namespace {
 
 // One saved copy per terminal, the settings the run found it with (asked once, at the start),
-// kept from the program's first change of it on and never taken again, so that a change or a return that fails in between cannot become what is put back.
+// kept from the program's first change of it on and never taken again, so that a change or a
+// return that fails in between cannot become what is put back.
 // A terminal is known by its own device number, whatever name reaches it (/dev/tty, the pty's
 // own name), so that it has one copy; through a descriptor whose terminal cannot be told
 // nothing is saved or changed. Everything the handler reads is written completely before its

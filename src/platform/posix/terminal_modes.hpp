@@ -1,6 +1,6 @@
-// What the POSIX terminal and signal files share: whether a descriptor is a terminal, its
-// settings, which terminal it reaches, the terminal's reading modes, which every way out of the run puts back, and whether the run is in
-// a terminal's foreground.
+// What the POSIX terminal and signal files share: whether a descriptor is a terminal, its settings,
+// which terminal it reaches, the terminal's reading modes, which every way out of the run puts
+// back, and whether the run is in a terminal's foreground.
 #pragma once
 
 #include <sys/types.h>
