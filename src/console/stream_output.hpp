@@ -31,7 +31,8 @@ public:
     void flush() noexcept;
 
 private:
-    std::array<char, 4096> bytes{};
+    // Only the first size bytes are ever read: the rest is not filled.
+    std::array<char, 4096> bytes;
     std::size_t size = 0;
     OutputSink* sink = nullptr;
 };
