@@ -23,7 +23,7 @@ case "${1:-test}" in
   cross) need+=("${cross[@]}") ;;
   windows) need+=("${windows[@]}") ;;
   all) need+=(libgtest-dev libvterm-dev screen libbenchmark-dev clang libclang-rt-14-dev strace time
-              python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
+              valgrind python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|test|fuzz|cross|windows|all]" >&2; exit 2 ;;
 esac
 
