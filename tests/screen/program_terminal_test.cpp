@@ -162,6 +162,17 @@ protected:
         return straceCommand(log, options, command);
     }
 
+    // The jump node1 files on session's terminal under strace, its calls (or its ioctl calls)
+    // logged to log; the jump made.
+    void runTracedJump(PtySession& session, const std::filesystem::path& log,
+                       const std::string& calls = "ioctl") {
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        ASSERT_TRUE(session.start(traced({"node1", "files"}, log, "", calls)));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    }
+
     // The program under strace, its ioctl calls (or calls) logged to log.
     PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
                       const std::string& inject = "", const std::string& calls = "ioctl") {
@@ -474,11 +485,8 @@ TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "run.log")));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
+    runTracedJump(session, dir() / "run.log");
     std::vector<std::vector<std::string>> runSettings;
     for (const std::string& call : ioctlCalls(dir() / "run.log")) {
         const std::size_t flags = call.find("c_lflag=");
@@ -597,12 +605,8 @@ TEST_F(ProgramTerminalTest, DrawingGoesOutBeforeTheFileAndAtTheEndOnly) {
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "writes.log", "", "write")));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    runTracedJump(session, dir() / "writes.log", "write");
     std::vector<std::string> writes = loggedCalls(dir() / "writes.log");
     std::erase_if(writes, [](const std::string& call) { return call.rfind("write(1, ", 0) != 0; });
     ASSERT_EQ(writes.size(), 3U);
@@ -618,11 +622,8 @@ TEST_F(ProgramTerminalTest, EachTerminalFactIsAskedOnce) {
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "facts.log")));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
+    runTracedJump(session, dir() / "facts.log");
     const std::vector<std::string> calls = ioctlCalls(dir() / "facts.log");
     struct FactCase {
         const char* request;
