@@ -18,7 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # rounds: per repeat, each program of a pair runs once a round; slowRounds for the scripts and
 # /bin/true, lookupRounds for the lookups; repeats for all three.
-quick=0 rounds=3000 slowRounds=100 lookupRounds=30 repeats=3
+quick=0 rounds=3000 slowRounds=100 lookupRounds=30 repeats=5
 against=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -47,11 +47,19 @@ cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 [ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
 "$cxx" -O2 -static -Wall -Wextra -o "$out/startup.built" "$root/bench/startup.cpp"
-# Every binary timed placed the same way; the twin is a second file of the jump's own bytes.
-placeBinary "$root/build/release/tarnwick" "$bin/tarnwick"
-placeBinary "$root/build/release/tarnwick" "$bin/twin"
-placeBinary "$out/floor.built" "$bin/floor"
-placeBinary "$out/startup.built" "$bin/startup"
+# Every binary timed is placed the same way, from its source here; the twin is a second file of
+# the jump's own bytes. Where a binary's pages land in memory moves its time by up to a point, so
+# every binary is placed afresh before each repeat, and the median of the repeats holds no one
+# placement's luck.
+cp "$root/build/release/tarnwick" "$out/tarnwick.built"
+sources=(tarnwick:tarnwick.built twin:tarnwick.built floor:floor.built startup:startup.built)
+placeBinaries() {
+  local entry
+  for entry in "${sources[@]}"; do
+    placeBinary "$out/${entry#*:}" "$bin/${entry%%:*}"
+  done
+}
+placeBinaries
 tarnwick="$bin/tarnwick"
 # The older builds to time beside this one, each built from a scratch work tree of its commit.
 olderLabels=()
@@ -60,12 +68,14 @@ if [ ${#against[@]} -gt 0 ]; then
   trap 'git -C "$root" worktree remove --force "$trees/tree" 2>/dev/null || true; rm -rf "$trees"' EXIT
   for commit in "${against[@]}"; do
     label="$(buildCommit "$commit" "$trees/tree" "$trees/build-$commit")"
-    placeBinary "$trees/build-$commit/tarnwick" "$bin/tarnwick-$label"
+    cp "$trees/build-$commit/tarnwick" "$out/tarnwick-$label.built"
+    sources+=("tarnwick-$label:tarnwick-$label.built")
     olderLabels+=("$label")
   done
   git -C "$root" worktree remove --force "$trees/tree"
   rm -rf "$trees"
   trap - EXIT
+  placeBinaries
 fi
 # The system's Python, not a version manager's wrapper script that would be timed with it.
 python=/usr/bin/python3
@@ -178,15 +188,55 @@ groupOf() {
 # pairFile A B: the runner's lines of the pair A, B.
 pairFile() { echo "$out/pair-$1-$2.txt"; }
 # timePair ROUNDS A B: A and B timed as a pair, alone: each once a round, in an order drawn at
-# random each round, $repeats repeats.
+# random each round, every binary placed afresh before each of the $repeats repeats. The
+# repeats' lines are then merged as the runner gives them for several repeats: per program the
+# median of its repeats' median runs, per pair the median of the repeats' ratios and their range.
 timePair() {
-  local rounds="$1" first second
+  local rounds="$1" first second repeat
   groupOf "$2"
   first=("${group[@]}")
   groupOf "$3"
   second=("${group[@]}")
-  "$out/runner" -r "$repeats" "$rounds" "${first[@]}" ::: "${second[@]}" </dev/null \
-    >"$(pairFile "$2" "$3")" || fail "timing $2 against $3 failed"
+  rm -f "$(pairFile "$2" "$3")".*
+  for repeat in $(seq "$repeats"); do
+    placeBinaries
+    "$out/runner" -r 1 "$rounds" "${first[@]}" ::: "${second[@]}" </dev/null \
+      >"$(pairFile "$2" "$3").$repeat" || fail "timing $2 against $3 failed"
+  done
+  awk '
+    function middle(list, count,    i, j, t, v) {
+      split(list, v, " ")
+      for (i = 1; i <= count; i++) {
+        for (j = i + 1; j <= count; j++) { if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t } }
+      }
+      return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+    }
+    function lowest(list,    i, v, n, m) {
+      n = split(list, v, " "); m = v[1]; for (i = 2; i <= n; i++) { if (v[i] < m) { m = v[i] } }
+      return m
+    }
+    function highest(list,    i, v, n, m) {
+      n = split(list, v, " "); m = v[1]; for (i = 2; i <= n; i++) { if (v[i] > m) { m = v[i] } }
+      return m
+    }
+    $1 == "core" { core = $2 }
+    $1 == "median" { wall[$2] = wall[$2] " " $3; cpu[$2] = cpu[$2] " " $4; runs[$2]++ }
+    $1 == "ratio" {
+      key = $2 " " $3; rw[key] = rw[key] " " $4; rc[key] = rc[key] " " $7; ratios[key]++
+    }
+    $1 == "terminal" { terminal[$2] = $3 " " $4 }
+    END {
+      print "core", core
+      for (label in runs) {
+        print "median", label, middle(wall[label], runs[label]), middle(cpu[label], runs[label])
+      }
+      for (key in ratios) {
+        n = ratios[key]
+        print "ratio", key, middle(rw[key], n), lowest(rw[key]), highest(rw[key]),
+          middle(rc[key], n), lowest(rc[key]), highest(rc[key])
+      }
+      for (label in terminal) { print "terminal", label, terminal[label] }
+    }' "$(pairFile "$2" "$3")".* >"$(pairFile "$2" "$3")"
 }
 
 echo "Timing each pair alone: $repeats repeats of $rounds rounds ($slowRounds for the scripts" \
@@ -424,7 +474,8 @@ quickFlag=()
   echo "  median over its rounds of (run / the other program's run in the same round); shown are"
   echo "  the median of the repeats and their range (lowest-highest) and the median times; wall:"
   echo "  start to reaped exit; CPU: the run's user plus system time (wait4); every binary timed"
-  echo "  written to build/bench/bin in 4 KiB pieces; instructions: callgrind, env -i"
+  echo "  written to build/bench/bin in 4 KiB pieces, afresh before each repeat; instructions:"
+  echo "  callgrind, env -i"
   if [ "$quick" -eq 1 ]; then
     echo "- **--quick**: the counts are far too small for the numbers to mean anything;"
     echo "  this run only shows that the benchmark works"
