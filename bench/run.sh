@@ -35,7 +35,7 @@ source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs, placeBinary, buildCom
 # ---- build: the static release binary, the floor and the timing driver ----------------------
 bash "$root/scripts/install-deps.sh" all
 (cd "$root" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target tarnwick >/dev/null)
+  cmake --build --preset release --target tarnwick -j "$(buildJobs)" >/dev/null)
 out="$root/build/bench"
 bin="$out/bin"
 rm -rf "$bin"

@@ -55,7 +55,7 @@ buildCommit() {
   git -C "$2" checkout -q --detach "$hash"
   cmake -S "$2" -B "$3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTARNWICK_STATIC=ON >/dev/null
-  cmake --build "$3" --target tarnwick >/dev/null || fail "commit $1 does not build"
+  cmake --build "$3" --target tarnwick -j "$(buildJobs)" >/dev/null || fail "commit $1 does not build"
   echo "${hash:0:7}"
 }
 
