@@ -2,38 +2,81 @@
 # Benchmarks the redirected jump against its floor (the bare file system calls), the shell and
 # Python scripts a sysop would write instead, and /bin/true; times the realistic jump, on an
 # absolute lower-case node path as hosts give it, and the same jump on a terminal, against the
-# floor on the same path; counts the system calls and the directory reads, measures the peak
-# memory and times the case-blind name lookup in large directories. The programs compared take
-# turns run by run on one core, and each ratio is the median of repeats, shown with their range.
-# Usage: bench/run.sh [--quick]   (--quick: tiny counts, to check that the benchmark works)
+# floor on the same path; counts the system calls, the directory reads and the program's own
+# instructions, measures the peak memory and times the case-blind name lookup in large
+# directories. Each pair of programs is timed alone, both pinned to one core, taking turns in an
+# order drawn at random each round; each ratio is the median of repeats, shown with their range,
+# beside the ratio of two identical binaries timed the same way (the noise). Every binary timed
+# is written to disk the same way, in 4 KiB pieces.
+# Usage: bench/run.sh [--quick] [--against COMMIT]...
+#   --quick    tiny counts, to check that the benchmark works
+#   --against  also times COMMIT's static release build (built in a scratch work tree) against
+#              this one in the same run: the redirected jumps and the jump on a terminal
 # Exits 0 whether or not the targets are met; non-zero only when the benchmark itself breaks.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# rounds: per repeat, each program of the jump timing runs once a round; slowRounds for the
-# timing of the scripts and /bin/true, lookupRounds for the lookups; repeats for all three.
-case "${1:-}" in
-  "") quick=0 rounds=2000 slowRounds=100 lookupRounds=30 repeats=5 ;;
-  --quick) quick=1 rounds=5 slowRounds=1 lookupRounds=1 repeats=3 ;;
-  *) echo "usage: bench/run.sh [--quick]" >&2; exit 2 ;;
-esac
+# rounds: per repeat, each program of a pair runs once a round; slowRounds for the scripts and
+# /bin/true, lookupRounds for the lookups; repeats for all three.
+quick=0 rounds=3000 slowRounds=100 lookupRounds=30 repeats=5
+against=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1 rounds=5 slowRounds=1 lookupRounds=1 repeats=3 ;;
+    --against) [ $# -ge 2 ] || { echo "usage: bench/run.sh [--quick] [--against COMMIT]..." >&2; exit 2; }
+      against+=("$2"); shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--against COMMIT]..." >&2; exit 2 ;;
+  esac
+  shift
+done
 
-source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs
+source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs, placeBinary, buildCommit
 
 # ---- build: the static release binary, the floor and the timing driver ----------------------
 bash "$root/scripts/install-deps.sh" all
 (cd "$root" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target tarnwick >/dev/null)
-tarnwick="$root/build/release/tarnwick"
+  cmake --build --preset release --target tarnwick -j "$(buildJobs)" >/dev/null)
 out="$root/build/bench"
-mkdir -p "$out"
+bin="$out/bin"
+rm -rf "$bin"
+mkdir -p "$bin"
 cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 [ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
-"$cc" -O2 -static -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
+"$cc" -O2 -static -Wall -Wextra -o "$out/floor.built" "$root/bench/floor.c"
 "$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 [ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
-"$cxx" -O2 -static -Wall -Wextra -o "$out/startup" "$root/bench/startup.cpp"
+"$cxx" -O2 -static -Wall -Wextra -o "$out/startup.built" "$root/bench/startup.cpp"
+# Every binary timed is placed the same way, from its source here; the twin is a second file of
+# the jump's own bytes. Where a binary's pages land in memory moves its time by up to a point, so
+# every binary is placed afresh before each repeat, and the median of the repeats holds no one
+# placement's luck.
+cp "$root/build/release/tarnwick" "$out/tarnwick.built"
+sources=(tarnwick:tarnwick.built twin:tarnwick.built floor:floor.built startup:startup.built)
+placeBinaries() {
+  local entry
+  for entry in "${sources[@]}"; do
+    placeBinary "$out/${entry#*:}" "$bin/${entry%%:*}"
+  done
+}
+placeBinaries
+tarnwick="$bin/tarnwick"
+# The older builds to time beside this one, each built from a scratch work tree of its commit.
+olderLabels=()
+if [ ${#against[@]} -gt 0 ]; then
+  trees="$(mktemp -d)"
+  trap 'git -C "$root" worktree remove --force "$trees/tree" 2>/dev/null || true; rm -rf "$trees"' EXIT
+  for commit in "${against[@]}"; do
+    label="$(buildCommit "$commit" "$trees/tree" "$trees/build-$commit")"
+    cp "$trees/build-$commit/tarnwick" "$out/tarnwick-$label.built"
+    sources+=("tarnwick-$label:tarnwick-$label.built")
+    olderLabels+=("$label")
+  done
+  git -C "$root" worktree remove --force "$trees/tree"
+  rm -rf "$trees"
+  trap - EXIT
+  placeBinaries
+fi
 # The system's Python, not a version manager's wrapper script that would be timed with it.
 python=/usr/bin/python3
 [ -x "$python" ] || python="$(command -v python3)" || fail "python3 is missing"
@@ -79,7 +122,7 @@ checkJump() {
     fail "'$*' did not make the jump (bytes 28-29: $(od -A n -t x1 -j 28 -N 2 "$record"))"
 }
 checkJump NODE1/NWORK/DOORS.TMP "$tarnwick" NODE1 FILES
-checkJump NODE1/NWORK/DOORS.TMP "$out/floor" NODE1
+checkJump NODE1/NWORK/DOORS.TMP "$bin/floor" NODE1
 checkJump NODE1/NWORK/DOORS.TMP /bin/sh "$root/bench/jump.sh" NODE1 FILES
 checkJump NODE1/NWORK/DOORS.TMP "$python" "$root/bench/jump.py" NODE1 FILES
 
@@ -101,7 +144,11 @@ case "$node" in
   *) realisticNote="" ;;
 esac
 checkJump "$nwork/DOORS.TMP" "$tarnwick" "$node" files
-checkJump "$nwork/DOORS.TMP" "$out/floor" "$node"
+checkJump "$nwork/DOORS.TMP" "$bin/floor" "$node"
+checkJump "$nwork/DOORS.TMP" "$bin/twin" "$node" files
+for label in "${olderLabels[@]}"; do
+  checkJump "$nwork/DOORS.TMP" "$bin/tarnwick-$label" "$node" files
+done
 
 # The jump on a terminal: standard input and output a pseudo-terminal that the runner reads
 # as a terminal would, answering the cursor position query at once; a terminal type and a UTF-8
@@ -114,28 +161,106 @@ cmp -s "$nwork/DOORS.TMP" record.files || fail "the jump on a terminal did not m
 awk '$1 == "terminal" && $2 == "terminal" && $4 > 0 { seen = 1 } END { exit !seen }' \
   "$out/check.out" || fail "the jump on a terminal drew nothing on it"
 
-echo "Timing $repeats repeats of $rounds rounds ($slowRounds for the scripts and /bin/true)," \
-  "node in $where ..." >&2
-# Each floor next to the jumps it is held against, in either order of the round.
-"$out/runner" -r "$repeats" "$rounds" \
-  tarnwick "$tarnwick" NODE1 FILES ::: \
-  floor "$out/floor" NODE1 ::: \
-  realistic "$tarnwick" "$node" files ::: \
-  floor-absolute "$out/floor" "$node" ::: \
-  "${onTerminal[@]}" terminal "$tarnwick" "$node" files >"$out/jump-times.txt"
-"$out/runner" -r "$repeats" "$slowRounds" \
-  floor "$out/floor" NODE1 ::: \
-  tarnwick "$tarnwick" NODE1 FILES ::: \
-  true /bin/true ::: \
-  startup "$out/startup" ::: \
-  jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES ::: \
-  jump.py "$python" "$root/bench/jump.py" NODE1 FILES >"$out/other-times.txt"
+# groupOf LABEL: sets group to the runner's arguments for the program labelled LABEL; an older
+# build's jumps are labelled realistic@HASH, relative@HASH and terminal@HASH.
+groupOf() {
+  local build="$tarnwick" name="$1"
+  case "$1" in
+    *@*) build="$bin/tarnwick-${1#*@}" name="${1%@*}" ;;
+  esac
+  case "$name" in
+    relative) group=("$1" "$build" NODE1 FILES) ;;
+    realistic) group=("$1" "$build" "$node" files) ;;
+    terminal) group=("${onTerminal[@]}" "$1" "$build" "$node" files) ;;
+    twin) group=(twin "$bin/twin" "$node" files) ;;
+    floor) group=(floor "$bin/floor" NODE1) ;;
+    floor-absolute) group=(floor-absolute "$bin/floor" "$node") ;;
+    floor-terminal) group=("${onTerminal[@]}" floor-terminal "$bin/floor" "$node") ;;
+    true) group=(true /bin/true) ;;
+    startup) group=(startup "$bin/startup") ;;
+    jump.sh) group=(jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES) ;;
+    jump.py) group=(jump.py "$python" "$root/bench/jump.py" NODE1 FILES) ;;
+    exact*) group=("$1" "$tarnwick" "BIG${1#exact}/NODE1" FILES) ;;
+    other*) group=("$1" "$tarnwick" "BIG${1#other}/NODE2" FILES) ;;
+    *) fail "no program labelled $1" ;;
+  esac
+}
+# pairFile A B: the runner's lines of the pair A, B.
+pairFile() { echo "$out/pair-$1-$2.txt"; }
+# timePair ROUNDS A B: A and B timed as a pair, alone: each once a round, in an order drawn at
+# random each round, every binary placed afresh before each of the $repeats repeats. The
+# repeats' lines are then merged as the runner gives them for several repeats: per program the
+# median of its repeats' median runs, per pair the median of the repeats' ratios and their range.
+timePair() {
+  local rounds="$1" first second repeat
+  groupOf "$2"
+  first=("${group[@]}")
+  groupOf "$3"
+  second=("${group[@]}")
+  rm -f "$(pairFile "$2" "$3")".*
+  for repeat in $(seq "$repeats"); do
+    placeBinaries
+    "$out/runner" -r 1 "$rounds" "${first[@]}" ::: "${second[@]}" </dev/null \
+      >"$(pairFile "$2" "$3").$repeat" || fail "timing $2 against $3 failed"
+  done
+  awk '
+    function middle(list, count,    i, j, t, v) {
+      split(list, v, " ")
+      for (i = 1; i <= count; i++) {
+        for (j = i + 1; j <= count; j++) { if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t } }
+      }
+      return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+    }
+    function lowest(list,    i, v, n, m) {
+      n = split(list, v, " "); m = v[1]; for (i = 2; i <= n; i++) { if (v[i] < m) { m = v[i] } }
+      return m
+    }
+    function highest(list,    i, v, n, m) {
+      n = split(list, v, " "); m = v[1]; for (i = 2; i <= n; i++) { if (v[i] > m) { m = v[i] } }
+      return m
+    }
+    $1 == "core" { core = $2 }
+    $1 == "median" { wall[$2] = wall[$2] " " $3; cpu[$2] = cpu[$2] " " $4; runs[$2]++ }
+    $1 == "ratio" {
+      key = $2 " " $3; rw[key] = rw[key] " " $4; rc[key] = rc[key] " " $7; ratios[key]++
+    }
+    $1 == "terminal" { terminal[$2] = $3 " " $4 }
+    END {
+      print "core", core
+      for (label in runs) {
+        print "median", label, middle(wall[label], runs[label]), middle(cpu[label], runs[label])
+      }
+      for (key in ratios) {
+        n = ratios[key]
+        print "ratio", key, middle(rw[key], n), lowest(rw[key]), highest(rw[key]),
+          middle(rc[key], n), lowest(rc[key]), highest(rc[key])
+      }
+      for (label in terminal) { print "terminal", label, terminal[label] }
+    }' "$(pairFile "$2" "$3")".* >"$(pairFile "$2" "$3")"
+}
+
+echo "Timing each pair alone: $repeats repeats of $rounds rounds ($slowRounds for the scripts" \
+  "and /bin/true), node in $where ..." >&2
+# The pairs of the jumps: each jump against its floor, against the other jumps, and the noise:
+# the realistic jump against a second file of its own bytes.
+fastPairs=(relative:floor realistic:floor-absolute terminal:floor-absolute
+  terminal:floor-terminal terminal:realistic realistic:relative realistic:twin)
+for label in "${olderLabels[@]}"; do
+  fastPairs+=("realistic:realistic@$label" "relative:relative@$label" "terminal:terminal@$label")
+done
+for pair in "${fastPairs[@]}"; do
+  timePair "$rounds" "${pair%%:*}" "${pair#*:}"
+done
+for label in true startup jump.sh jump.py; do
+  timePair "$slowRounds" "$label" floor
+done
+timePair "$slowRounds" relative true
 
 # ---- system calls and peak memory of one redirected jump --------------------------------------
 strace -f -c -o "$out/strace-count-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
-strace -f -c -o "$out/strace-count-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
+strace -f -c -o "$out/strace-count-floor.txt" "$bin/floor" NODE1 </dev/null >/dev/null
 strace -f -o "$out/strace-tarnwick.txt" "$tarnwick" NODE1 FILES </dev/null >/dev/null
-strace -f -o "$out/strace-floor.txt" "$out/floor" NODE1 </dev/null >/dev/null
+strace -f -o "$out/strace-floor.txt" "$bin/floor" NODE1 </dev/null >/dev/null
 strace -f -c -o "$out/strace-count-realistic.txt" "$tarnwick" "$node" files </dev/null >/dev/null
 "$out/runner" -r 1 1 "${onTerminal[@]}" terminal \
   strace -f -c -o "$out/strace-count-terminal.txt" "$tarnwick" "$node" files >/dev/null ||
@@ -212,7 +337,7 @@ peakRss() {
   awk -F': ' '/Maximum resident set size/ { print $2 }' "$out/time.txt"
 }
 rssTarnwick="$(peakRss "$tarnwick" NODE1 FILES)"
-rssFloor="$(peakRss "$out/floor" NODE1)"
+rssFloor="$(peakRss "$bin/floor" NODE1)"
 
 # ---- the case-blind lookup: node names only in other letter case in a crowded directory --------
 # The node path is looked up as typed: BIGn/NODE1 exists as typed and must cost no scan of BIGn
@@ -239,25 +364,40 @@ for entries in "${lookupSizes[@]}"; do
   getdents[other$entries]="$(getdentsCalls "BIG$entries" NODE2)"
 done
 
-echo "Timing the lookup: $repeats repeats of $lookupRounds rounds ..." >&2
-"$out/runner" -r "$repeats" "$lookupRounds" \
-  exact10000 "$tarnwick" BIG10000/NODE1 FILES ::: \
-  other10000 "$tarnwick" BIG10000/NODE2 FILES ::: \
-  exact100000 "$tarnwick" BIG100000/NODE1 FILES ::: \
-  other100000 "$tarnwick" BIG100000/NODE2 FILES >"$out/lookup-times.txt"
+echo "Timing the lookup: $repeats repeats of $lookupRounds rounds a pair ..." >&2
+timePair "$lookupRounds" other10000 exact10000
+timePair "$lookupRounds" exact100000 exact10000
+timePair "$lookupRounds" other100000 exact100000
+
+# ---- the program's own instructions: callgrind, with an empty environment -------------------
+# Each variable of the environment costs the C library's start some hundreds of instructions, so
+# both runs have none; the jump less the floor on the same path is the program's own.
+instructions() {
+  env -i valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$@" </dev/null \
+    2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
+}
+if command -v valgrind >/dev/null; then
+  instructionsJump="$(instructions "$tarnwick" "$node" files)"
+  instructionsFloor="$(instructions "$bin/floor" "$node")"
+  instructionsOwn=$((instructionsJump - instructionsFloor))
+  instructionsOlder=()
+  for label in "${olderLabels[@]}"; do
+    instructionsOlder+=("$(($(instructions "$bin/tarnwick-$label" "$node" files) - instructionsFloor))")
+  done
+fi
 
 # ---- the report ---------------------------------------------------------------------------------
-# From the runner's lines: a program's median wall or CPU time, a pair's ratio (the median of the
+# From a pair's lines: a program's median wall or CPU time, the pair's ratio (the median of the
 # repeats) and the ratio with the range of the repeats.
 median() { awk -v label="$2" '$1 == "median" && $2 == label { print $3 }' "$1"; }
 cpuMedian() { awk -v label="$2" '$1 == "median" && $2 == label { print $4 }' "$1"; }
-ratio() { awk -v a="$2" -v b="$3" '$1 == "ratio" && $2 == a && $3 == b { print $4 }' "$1"; }
-# ratioCell FILE A B NAME [cpu]: "1.10 x NAME (1.09-1.11)", of wall times or of CPU times.
+ratio() { awk -v a="$1" -v b="$2" '$1 == "ratio" && $2 == a && $3 == b { print $4 }' "$(pairFile "$1" "$2")"; }
+# ratioCell A B NAME [cpu]: "1.100 x NAME (1.090-1.110)", of wall times or of CPU times.
 ratioCell() {
-  awk -v a="$2" -v b="$3" -v name="$4" -v column="$([ "${5:-}" = cpu ] && echo 7 || echo 4)" '
+  awk -v a="$1" -v b="$2" -v name="$3" -v column="$([ "${4:-}" = cpu ] && echo 7 || echo 4)" '
     $1 == "ratio" && $2 == a && $3 == b {
-      printf "%.2f x %s (%.2f-%.2f)", $column, name, $(column + 1), $(column + 2)
-    }' "$1"
+      printf "%.3f x %s (%.3f-%.3f)", $column, name, $(column + 1), $(column + 2)
+    }' "$(pairFile "$1" "$2")"
 }
 duration() {
   awk -v ns="$1" 'BEGIN {
@@ -270,30 +410,35 @@ verdict() {
 }
 row() { local line="|" cell; for cell in "$@"; do line+=" $cell |"; done; echo "$line"; }
 grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
-# timedRow FILE LABEL WHAT [OTHER NAME [TARGET CONDITION]]: a program's wall and CPU times and,
-# with OTHER, both its ratios to OTHER; with TARGET, the verdict on CONDITION, in which r is the
-# wall ratio.
+# timedRow LABEL OTHER WHAT NAME [TARGET CONDITION]: from the pair LABEL, OTHER: LABEL's wall
+# and CPU times and both its ratios to OTHER (called NAME); with TARGET, the verdict on
+# CONDITION, in which r is the wall ratio. OTHER's own row: timedRow OTHER OTHER WHAT NAME FILE.
 timedRow() {
-  local file="$1" label="$2" what="$3" other="${4:-}" name="${5:-}" target="${6:-}"
-  local condition="${7:-}" wallRatio="" cpuRatio="" result=""
+  local label="$1" other="$2" what="$3" name="$4" target="${5:-}" condition="${6:-}"
+  local file wallRatio cpuRatio="" result=""
   if [ "$other" = "$label" ]; then
-    wallRatio="1.00 x $name"
-  elif [ -n "$other" ]; then
-    wallRatio="$(ratioCell "$file" "$label" "$other" "$name")"
-    cpuRatio="$(ratioCell "$file" "$label" "$other" "$name" cpu)"
+    file="$target" target=""
+    wallRatio="1.000 x $name"
+  else
+    file="$(pairFile "$label" "$other")"
+    wallRatio="$(ratioCell "$label" "$other" "$name")"
+    cpuRatio="$(ratioCell "$label" "$other" "$name" cpu)"
   fi
   if [ -n "$target" ]; then
-    result="$(verdict "$condition" "$(ratio "$file" "$label" "$other")")"
+    result="$(verdict "$condition" "$(ratio "$label" "$other")")"
   fi
   row "$what" "$(duration "$(median "$file" "$label")")" \
     "$(duration "$(cpuMedian "$file" "$label")")" "$wallRatio" "$cpuRatio" "$target" "$result"
 }
+# The noise beside each table: the realistic jump against a second file of its own bytes.
+noiseRow() {
+  row "noise: two identical binaries as a pair (the realistic jump against a second copy)" "" "" \
+    "$(ratioCell realistic twin "its twin")" "$(ratioCell realistic twin "its twin" cpu)" "" ""
+}
 
-jumps="$out/jump-times.txt"
-others="$out/other-times.txt"
-lookups="$out/lookup-times.txt"
-core="$(awk '$1 == "core" { print $2 }' "$jumps")"
-read -r terminalQueries terminalBytes <<<"$(awk '$1 == "terminal" { print $3, $4 }' "$jumps")"
+core="$(awk '$1 == "core" { print $2 }' "$(pairFile relative floor)")"
+read -r terminalQueries terminalBytes <<<"$(awk '$1 == "terminal" && $2 == "terminal" {
+  print $3, $4 }' "$(pairFile terminal floor-absolute)")"
 # The directories that the realistic jump reads, the scratch written as <scratch>.
 dirsShown="$(echo "$dirsRealistic" | awk -F'\t' -v scratch="$scratch" '
   NF == 4 {
@@ -302,10 +447,15 @@ dirsShown="$(echo "$dirsRealistic" | awk -F'\t' -v scratch="$scratch" '
     printf "- `%s`: openat %d, getdents64 %d, close %d\n", path, $2, $3, $4
   }')"
 # The growth of the scan from 10,000 to 100,000 entries: the time that the other-case lookup
-# adds to the exact one. Linear is about 10 x; a scan that is quadratic would be near 100 x.
-growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups" exact10000)" \
-  -v o2="$(median "$lookups" other100000)" -v e2="$(median "$lookups" exact100000)" \
+# adds to the exact one, each from its pair with the exact lookup of its size. Linear is about
+# 10 x; a scan that is quadratic would be near 100 x.
+growth="$(awk -v o1="$(median "$(pairFile other10000 exact10000)" other10000)" \
+  -v e1="$(median "$(pairFile other10000 exact10000)" exact10000)" \
+  -v o2="$(median "$(pairFile other100000 exact100000)" other100000)" \
+  -v e2="$(median "$(pairFile other100000 exact100000)" exact100000)" \
   'BEGIN { d = o1 - e1; print (d > 0 ? (o2 - e2) / d : 0) }')"
+quickFlag=()
+[ "$quick" -eq 0 ] || quickFlag=(--quick)
 
 {
   echo "## Tarnwick benchmark"
@@ -318,13 +468,14 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   echo "  the realistic jump is given the absolute lower-case path <scratch>/srv/bbs/node1 as"
   echo "  typed$realisticNote, a few dozen entries in each directory on the way, NWORK of" \
     "$(ls -A "$nwork" | wc -l) entries"
-  echo "- every run pinned to core $core; the programs of one timing take turns run by run, each"
-  echo "  once a round, the order reversed every other round: $repeats repeats of $rounds rounds" \
-    "($slowRounds"
-  echo "  for the scripts, /bin/true and startup, timed apart with their own floor and jump); a"
-  echo "  repeat's ratio is the median over its rounds of (run / the other program's run in the"
-  echo "  same round); shown are the median of the repeats and their range (lowest-highest) and"
-  echo "  the median times; wall: start to reaped exit; CPU: the run's user plus system time (wait4)"
+  echo "- each pair timed alone, both pinned to core $core, each run once a round in an order"
+  echo "  drawn at random each round: $repeats repeats of $rounds rounds ($slowRounds for the"
+  echo "  scripts, /bin/true and startup, $lookupRounds for the lookups); a repeat's ratio is the"
+  echo "  median over its rounds of (run / the other program's run in the same round); shown are"
+  echo "  the median of the repeats and their range (lowest-highest) and the median times; wall:"
+  echo "  start to reaped exit; CPU: the run's user plus system time (wait4); every binary timed"
+  echo "  written to build/bench/bin in 4 KiB pieces, afresh before each repeat; instructions:"
+  echo "  callgrind, env -i"
   if [ "$quick" -eq 1 ]; then
     echo "- **--quick**: the counts are far too small for the numbers to mean anything;"
     echo "  this run only shows that the benchmark works"
@@ -332,11 +483,32 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   echo
   row "what" "wall" "CPU" "wall ratio (range)" "CPU ratio (range)" "target" "result"
   row "---" "---" "---" "---" "---" "---" "---"
-  timedRow "$jumps" tarnwick "redirected jump: \`tarnwick NODE1 FILES >/dev/null\`" \
-    floor floor "<= 1.08 x floor" "r <= 1.08"
-  timedRow "$others" tarnwick "the same jump against \`/bin/true\` (timed with the scripts)" \
-    true /bin/true "<= 1.0 x /bin/true" "r <= 1.0"
-  timedRow "$jumps" floor "floor: bench/floor.c, the same file calls only" floor floor
+  noiseRow
+  timedRow realistic floor-absolute \
+    "realistic jump: \`tarnwick <scratch>/srv/bbs/node1 files >/dev/null </dev/null\`" \
+    "floor on that path" "<= 1.07 x floor" "r <= 1.07"
+  timedRow floor-absolute floor-absolute "floor on the same absolute path" "floor on that path" \
+    "$(pairFile realistic floor-absolute)"
+  timedRow relative floor "redirected jump: \`tarnwick NODE1 FILES >/dev/null\`" floor \
+    "<= 1.08 x floor" "r <= 1.08"
+  timedRow floor floor "floor: bench/floor.c, the same file calls only" floor \
+    "$(pairFile relative floor)"
+  what="the same jump on a terminal (pty, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8; cursor"
+  what+=" queries answered per run: $terminalQueries; $terminalBytes bytes drawn; $callsTerminal"
+  what+=" system calls)"
+  timedRow terminal floor-absolute "$what" "floor on that path to /dev/null"
+  timedRow terminal floor-terminal "the jump on a terminal against the floor on the same terminal" \
+    "floor on the terminal"
+  timedRow terminal realistic "the jump on a terminal against the redirected one" "redirected"
+  timedRow realistic relative "the realistic jump against the relative one" "relative jump"
+  if [ -n "${instructionsOwn:-}" ]; then
+    row "the program's own instructions (callgrind, env -i: the realistic jump less the floor)" \
+      "$(grouped "$instructionsOwn")" "" \
+      "jump: $(grouped "$instructionsJump"), floor: $(grouped "$instructionsFloor")" "" \
+      "<= 25,000" "$(verdict "$instructionsOwn <= 25000")"
+  fi
+  timedRow relative true "the redirected jump against \`/bin/true\`" /bin/true \
+    "<= 1.0 x /bin/true" "r <= 1.0"
   for label in jump.sh jump.py true startup; do
     case "$label" in
       jump.sh) what="bench/jump.sh: od, printf and dd" ;;
@@ -344,25 +516,10 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
       true) what="\`/bin/true\`" ;;
       startup) what="a static C++ program that only starts and ends (bench/startup.cpp)" ;;
     esac
-    timedRow "$others" "$label" "$what" floor floor
+    timedRow "$label" floor "$what" floor
   done
   row "system calls of one redirected jump (strace -f -c)" "$callsTarnwick" "" "floor: $callsFloor" \
     "" "<= floor + 10 ($((callsFloor + 10)))" "$(verdict "$callsTarnwick <= $callsFloor + 10")"
-  timedRow "$jumps" realistic \
-    "realistic jump: \`tarnwick <scratch>/srv/bbs/node1 files >/dev/null </dev/null\`" \
-    floor-absolute "floor on that path" "<= 1.08 x floor" "r <= 1.08"
-  timedRow "$jumps" floor-absolute "floor on the same absolute path" floor-absolute \
-    "floor on that path"
-  what="the same jump on a terminal (pty, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8; cursor"
-  what+=" queries answered per run: $terminalQueries; $terminalBytes bytes drawn; $callsTerminal"
-  what+=" system calls)"
-  timedRow "$jumps" terminal "$what" floor-absolute "floor on that path"
-  row "the jump on a terminal against the redirected one" "" "" \
-    "$(ratioCell "$jumps" terminal realistic "redirected")" \
-    "$(ratioCell "$jumps" terminal realistic "redirected" cpu)" "" ""
-  row "the realistic jump against the relative one" "" "" \
-    "$(ratioCell "$jumps" realistic tarnwick "relative jump")" \
-    "$(ratioCell "$jumps" realistic tarnwick "relative jump" cpu)" "" ""
   row "directory reads of the realistic jump (strace -f -y): getdents64 on NWORK" \
     "$nworkReads" "" "elsewhere: $otherGetdents on $otherDirs directories" "" \
     "none but NWORK's" "$(verdict "$otherGetdents == 0")"
@@ -380,26 +537,45 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
     what="lookup, exact names, $(grouped "$entries") entries (getdents64 on the directory:"
     what+=" ${getdents[$exact]})"
     if [ "$entries" = 10000 ]; then
-      row "$what" "$(duration "$(median "$lookups" "$exact")")" \
-        "$(duration "$(cpuMedian "$lookups" "$exact")")" "" "" "no read of the directory" \
-        "$(verdict "${getdents[$exact]} == 0")"
+      row "$what" "$(duration "$(median "$(pairFile other10000 exact10000)" "$exact")")" \
+        "$(duration "$(cpuMedian "$(pairFile other10000 exact10000)" "$exact")")" "" "" \
+        "no read of the directory" "$(verdict "${getdents[$exact]} == 0")"
     else
-      flat="$(ratio "$lookups" "$exact" exact10000)"
-      row "$what" "$(duration "$(median "$lookups" "$exact")")" \
-        "$(duration "$(cpuMedian "$lookups" "$exact")")" \
-        "$(ratioCell "$lookups" "$exact" exact10000 "exact at 10,000")" \
-        "$(ratioCell "$lookups" "$exact" exact10000 "exact at 10,000" cpu)" \
+      timedRow "$exact" exact10000 "$what" "exact at 10,000" \
         "no read of the directory, no growth (<= 1.5 x)" \
-        "$(verdict "${getdents[$exact]} == 0 && $flat <= 1.5")"
+        "${getdents[$exact]} == 0 && r <= 1.5"
     fi
     what="lookup, names in other case, $(grouped "$entries") entries"
-    timedRow "$lookups" "$other" "$what (getdents64 on the directory: ${getdents[$other]})" \
-      "$exact" exact "scans only here" "${getdents[$other]} > 0"
+    timedRow "$other" "$exact" "$what (getdents64 on the directory: ${getdents[$other]})" \
+      exact "scans only here" "${getdents[$other]} > 0"
   done
   row "lookup growth, 10,000 to 100,000 entries (time added to the exact lookup)" "" "" \
     "$(times "$growth")" "" "~linear: 3 x to 20 x" "$(verdict "$growth >= 3 && $growth <= 20")"
-  bash "$root/bench/emulated.sh" ${1:+"$1"} # the arm64 build under qemu, against its own floor
-  bash "$root/bench/wine.sh" ${1:+"$1"} # tarnwick.exe under wine, against its own floor
+  if [ ${#olderLabels[@]} -gt 0 ]; then
+    echo
+    echo "This build against older builds, timed in the same run (each pair alone, as above):"
+    echo
+    row "what" "wall" "CPU" "wall ratio (range)" "CPU ratio (range)" "target" "result"
+    row "---" "---" "---" "---" "---" "---" "---"
+    noiseRow
+    at=0
+    for label in "${olderLabels[@]}"; do
+      timedRow realistic "realistic@$label" "the realistic redirected jump against $label's" \
+        "$label" "<= 0.985 x $label" "r <= 0.985"
+      timedRow relative "relative@$label" "the relative redirected jump against $label's" "$label"
+      timedRow terminal "terminal@$label" "the jump on a terminal against $label's" "$label" \
+        "<= 0.92 x $label" "r <= 0.92"
+      if [ -n "${instructionsOwn:-}" ]; then
+        row "the program's own instructions (callgrind, env -i), $label's" \
+          "$(grouped "${instructionsOlder[$at]}")" "" "this build: $(grouped "$instructionsOwn")" \
+          "" "" ""
+      fi
+      at=$((at + 1))
+    done
+  fi
+  echo
+  bash "$root/bench/emulated.sh" "${quickFlag[@]}" # the arm64 build under qemu, its own floor
+  bash "$root/bench/wine.sh" "${quickFlag[@]}" # tarnwick.exe under wine, its own floor
   echo
   echo "System calls that the jump makes beyond the floor's (name: difference):" \
     "${extraCallsTarnwick:-none}"
@@ -424,5 +600,4 @@ growth="$(awk -v o1="$(median "$lookups" other10000)" -v e1="$(median "$lookups"
   echo '```'
 } | tee "$out/results.md"
 echo >&2
-echo "Times and traces: build/bench/ (results.md, jump-times.txt, other-times.txt," \
-  "lookup-times.txt, strace-*.txt)" >&2
+echo "Times and traces: build/bench/ (results.md, pair-*.txt, strace-*.txt)" >&2

@@ -1,6 +1,7 @@
 // Times whole process runs of several programs against each other, all on one core. In every
-// round each program is started once and waited for, in turn, the order reversed every other
-// round, so that a change in the machine's load hits every program alike; the ratio of two
+// round each program is started once and waited for, in turn, in an order drawn at random for
+// that round, so that a change in the machine's load hits every program alike and none always
+// follows the same other one; the ratio of two
 // programs is taken round by round (A's run over B's run of the same round, a few milliseconds
 // apart). A repeat is ROUNDS rounds: its figure for a program is its median run, for a pair the
 // median of the round ratios. The result is the median of the repeats, with their range.
@@ -36,6 +37,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -321,10 +323,39 @@ static void runOnce(struct Program* program, double* wall, double* cpu) {
     }
 }
 
-// Every program once; in odd rounds from the last to the first.
+// xorshift64*, seeded from the kernel's random bytes: the order of each round is drawn afresh,
+// so that no program always follows the same other one (a run that follows a terminal run, or
+// one that follows a run of another binary, is slower for reasons of the machine, not its own).
+static unsigned long long randomState;
+
+static void seedRandom(void) {
+    if (getrandom(&randomState, sizeof randomState, 0) != (ssize_t)sizeof randomState) {
+        randomState = (unsigned long long)time(NULL) ^ ((unsigned long long)getpid() << 32);
+    }
+    randomState |= 1;
+}
+
+static unsigned long long nextRandom(void) {
+    randomState ^= randomState >> 12;
+    randomState ^= randomState << 25;
+    randomState ^= randomState >> 27;
+    return randomState * 0x2545F4914F6CDD1DULL;
+}
+
+// Every program once, in an order drawn at random for the round (Fisher-Yates).
 static void runRound(struct Program* programs, int programCount, int round) {
+    int order[maxPrograms];
     for (int i = 0; i < programCount; ++i) {
-        const int p = round % 2 == 0 ? i : programCount - 1 - i;
+        order[i] = i;
+    }
+    for (int i = programCount - 1; i > 0; --i) {
+        const int j = (int)(nextRandom() % (unsigned long long)(i + 1));
+        const int swapped = order[i];
+        order[i] = order[j];
+        order[j] = swapped;
+    }
+    for (int i = 0; i < programCount; ++i) {
+        const int p = order[i];
         runOnce(&programs[p], &programs[p].wall[round], &programs[p].cpu[round]);
     }
 }
@@ -417,6 +448,7 @@ int main(int argc, char** argv) {
     double* ratioCpu = allocate(pairValues * sizeof *ratioCpu);
     double* scratch = allocate((size_t)(rounds > repeats ? rounds : repeats) * sizeof *scratch);
 
+    seedRandom();
     // Untimed rounds first, so that every program starts from warm caches.
     for (int round = 0; round < rounds / 10 + 1; ++round) {
         runRound(programs, programCount, round);

@@ -44,6 +44,31 @@ onTmpfs() {
   [ -d "$1" ] && [ -w "$1" ] && [ "$(stat -f -c %T "$1")" = tmpfs ]
 }
 
+# placeBinary SOURCE DESTINATION: DESTINATION becomes an executable copy of SOURCE, written in
+# 4 KiB pieces. The benchmarks place every binary they time so: how a file was written decides
+# how the page cache holds it (a copy made by cp lands in large folios and starts about 10 % faster
+# than the same bytes written in 4 KiB pieces, as a linker writes them), so binaries written in
+# different ways are not compared.
+placeBinary() {
+  rm -f "$2"
+  dd if="$1" of="$2" bs=4096 status=none
+  chmod 755 "$2"
+}
+
+# buildCommit COMMIT TREE BUILD: builds the static release binary of COMMIT (any name git knows)
+# in the scratch work tree TREE (made here) and the build directory BUILD; prints the short hash.
+# The tree and BUILD are the caller's to remove.
+buildCommit() {
+  local hash
+  hash="$(git -C "$root" rev-parse --verify "$1^{commit}")" || fail "no commit $1"
+  [ -d "$2" ] || git -C "$root" worktree add -q --detach "$2" "$hash"
+  git -C "$2" checkout -q --detach "$hash"
+  cmake -S "$2" -B "$3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTARNWICK_STATIC=ON >/dev/null
+  cmake --build "$3" --target tarnwick -j "$(buildJobs)" >/dev/null || fail "commit $1 does not build"
+  echo "${hash:0:7}"
+}
+
 # configurePreset NAME: configures the CMake preset NAME of the source tree in the current
 # directory, quietly, with warnings as errors when TARNWICK_WERROR is ON (as CI sets it). Every
 # script configures a preset so, and none rebuilds a tree that another built.

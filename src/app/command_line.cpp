@@ -29,24 +29,27 @@ std::string_view textAsTyped(std::string_view commandTail) noexcept {
     return commandTail.substr(start, end - start);
 }
 
+// Each word is stored in one piece, not byte by byte.
 void splitText(std::string_view text, std::int16_t& count, WordTable& words,
                const std::int16_t& maximum) {
     count = 0;
-    bool inWord = false;
-    for (const char current : text) {
-        if (isWordSeparator(current)) {
-            inWord = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        if (isWordSeparator(text[start])) {
+            ++start;
             continue;
         }
-        if (!inWord) {
-            // A word that has begun is always stored whole: the limits stop only a new word.
-            if (count == maximum || count == WordTable::slotCount) {
-                return;
-            }
-            ++count;
-            inWord = true;
+        // A word that has begun is always stored whole: the limits stop only a new word.
+        if (count == maximum || count == WordTable::slotCount) {
+            return;
         }
-        words.slot(count) += current;
+        ++count;
+        std::size_t end = start;
+        while (end < text.size() && !isWordSeparator(text[end])) {
+            ++end;
+        }
+        words.slot(count).append(text.substr(start, end - start));
+        start = end;
     }
 }
 

@@ -40,6 +40,7 @@ void reportFailure(const ProgramError& error, console::ConsoleState& console) no
         return;
     }
     console::printReport(console, keyPrompt);
+    console::flushOutput(console);
     // Keys already on their way arrive during the pause and are discarded by the key wait.
     platform::pauseFor(keyWaitPauseMilliseconds);
     platform::waitForKey();

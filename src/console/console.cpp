@@ -55,16 +55,15 @@ void beginOperation(ConsoleState& console) {
     }
 }
 
-// A terminal gets each operation's output at its end. A file or pipe gets its bytes gathered
-// until flushOutput or the end of the run, in as few writes as the buffer allows.
+// A terminal, like a file or pipe, gets the bytes gathered until flushOutput (before each
+// door-state operation and each wait) or the end of the run, in as few writes as the buffer
+// allows. A cell console's cells are written at once, so its bytes (the bell) go with them.
 void endOperation(ConsoleState& console) {
     if (console.output == ConsoleOutput::Cells) {
         console.cells.finishOperation(console.screen.cursor());
+        console.buffer.flush();
     } else if (onTerminal(console)) {
         console.renderer.finishOperation(console.screen.cursor());
-    }
-    if (console.output != ConsoleOutput::Stream) {
-        console.buffer.flush();
     }
 }
 
@@ -310,7 +309,6 @@ void clearScreen(ConsoleState& console) {
 void printReport(ConsoleState& console, std::string_view bytes) noexcept {
     if (!onTerminal(console)) {
         console.buffer.append(bytes);
-        console.buffer.flush();
         return;
     }
     Screen& screen = console.screen;

@@ -98,8 +98,9 @@ void startConsole(ConsoleState& console);
 /// operation (outOfMemoryAtStart).
 void startConsoleWith(ConsoleState& console, const ConsoleStart& start);
 
-/// Writes out what is still held of a redirected standard output; the end of the run
-/// (finishConsole) does it too. Nothing is held on a terminal.
+/// Writes out what is still held of the console's output, on a terminal as on a redirected
+/// standard output: before the door-state file is touched and before any wait. The end of the
+/// run (finishConsole) does it too.
 void flushOutput(ConsoleState& console) noexcept;
 
 /// Writes out what is still held, and puts the terminal back as it was found (modes only; the

@@ -2,7 +2,6 @@
 #include "console/stream_output.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "console/cp437.hpp"
 
@@ -17,8 +16,9 @@ constexpr char verticalTab = 11;
 constexpr char formFeed = 12;
 constexpr char carriageReturn = 13;
 // The bytes of a plain stream that do more than move the column on by one.
-constexpr std::array<char, 4> columnByteList{lineFeed, verticalTab, formFeed, carriageReturn};
-constexpr std::string_view columnBytes{columnByteList.data(), columnByteList.size()};
+bool movesColumnOtherwise(char byte) noexcept {
+    return byte == lineFeed || byte == verticalTab || byte == formFeed || byte == carriageReturn;
+}
 
 } // namespace
 
@@ -66,7 +66,8 @@ void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept
             continue;
         }
         // The bytes up to the next one that moves the column otherwise go out as they are.
-        const std::size_t run = std::min(text.find_first_of(columnBytes), text.size());
+        const auto run = static_cast<std::size_t>(
+            std::find_if(text.begin(), text.end(), movesColumnOtherwise) - text.begin());
         if (run > 0) {
             output.append(text.substr(0, run));
             streamColumn += static_cast<std::int64_t>(run);

@@ -31,9 +31,10 @@ public:
     void flush() noexcept;
 
 private:
-    std::array<char, 4096> bytes{};
     std::size_t size = 0;
     OutputSink* sink = nullptr;
+    // Only the first size bytes are ever read: the rest is not filled.
+    std::array<char, 4096> bytes;
 };
 
 /// How stream bytes are shown.

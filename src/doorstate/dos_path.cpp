@@ -2,6 +2,7 @@
 #include "doorstate/dos_path.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <string>
 #include <utility>
@@ -21,9 +22,21 @@ constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|*?";
 // The drive that a host without drives shows its paths on: "C:" and the path.
 constexpr std::string_view onlyDrive = "C:";
 
+// Every byte of every path is looked up: a table, made once from the list, instead of a search
+// of the list for each byte.
+constexpr std::array<bool, 256> forbiddenBytes = [] {
+    std::array<bool, 256> forbidden{};
+    for (std::size_t control = 0; control < 0x20; ++control) {
+        forbidden[control] = true;
+    }
+    for (const char character : forbiddenCharacters) {
+        forbidden[static_cast<unsigned char>(character)] = true;
+    }
+    return forbidden;
+}();
+
 bool isForbidden(char character) noexcept {
-    return static_cast<unsigned char>(character) < 0x20 ||
-           forbiddenCharacters.find(character) != std::string_view::npos;
+    return forbiddenBytes[static_cast<unsigned char>(character)];
 }
 
 /// The length of the name at the start of text: up to its first separator.

@@ -27,13 +27,17 @@ constexpr std::size_t maxHostDirectorySize = 4096;
 /// as the system spelt it (a separator at its end kept). The bytes are what the layers above read;
 /// where they cannot spell the directory back, native holds the system's own spelling, one
 /// character for each byte (Windows: UTF-16, whose characters that code page 437 lacks are '?' in
-/// the bytes). native is empty where the bytes are the host's own spelling (POSIX).
+/// the bytes). native is empty where the bytes are the host's own spelling (POSIX). Only the
+/// first length bytes and nativeLength characters are ever written or read: the rest of the
+/// 12 KiB is left as it is, not filled, since the value is made on every jump. The lengths and
+/// the failure come first, so that a directory that is only a failure or a root writes one
+/// place, not three 4 KiB apart.
 struct HostDirectory {
-    std::array<char, maxHostDirectorySize> bytes{};
     std::size_t length = 0;
-    std::array<char16_t, maxHostDirectorySize> native{};
     std::size_t nativeLength = 0;
     Failure failure = Failure::None;
+    std::array<char, maxHostDirectorySize> bytes;
+    std::array<char16_t, maxHostDirectorySize> native;
 
     std::string_view path() const noexcept { return {bytes.data(), length}; }
     std::u16string_view nativePath() const noexcept { return {native.data(), nativeLength}; }

@@ -30,7 +30,8 @@ struct ConsoleDescription {
     bool cells = false;
     /// The size of standard output's terminal; 0 x 0 when it does not tell.
     TerminalSize size;
-    /// The character set of the user's locale is UTF-8 (the program's own stays "C").
+    /// The character set of the user's locale is UTF-8, as its name in the environment says
+    /// (LC_ALL, LC_CTYPE, LANG); no locale file is read, and the program's own locale stays "C".
     bool utf8 = false;
     /// The run is in the background of standard output's terminal (started with &).
     bool background = false;

@@ -314,6 +314,7 @@ TEST(ConsoleTest, ReportInAStreamIsItsBytesUnchanged) {
         printText(console, "Tarnwick");
         printReport(console, report);
         printReport(console, "\r\nHit any key to return to system");
+        flushOutput(console);
         EXPECT_EQ(output, "Tarnwick" + report + "\r\nHit any key to return to system");
     }
 }

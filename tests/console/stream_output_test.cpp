@@ -130,17 +130,47 @@ TEST(StreamOutputTest, BytesAreHeldUntilAFlushAndWrittenInOnePiece) {
                                         std::string(4096, 'y'), std::string(904, 'y') + "\r\n"}));
 }
 
-TEST(StreamOutputTest, DumbTerminalGetsEachOperationInOnePiece) {
-    StreamConsole console(true);
-    WriteLog log;
-    const std::vector<std::string>& writes = log.writes;
-    console.state.buffer.setSink(&log);
-    printLine(console.state, "first");
-    setColor(console.state, 14, 0);
-    printText(console.state, std::string(35, 'x'));
-    printLine(console.state, "0123456789");
-    EXPECT_EQ(writes,
-              (std::vector<std::string>{"first\r\n", std::string(35, 'x'), "\r\n0123456789\r\n"}));
+// Whatever standard output is, the operations' bytes are held until a flush (before the file is
+// touched, before a wait) and then written in one piece.
+TEST(StreamOutputTest, EveryOutputIsHeldUntilAFlushAndWrittenInOnePiece) {
+    struct OutputCase {
+        const char* name;
+        bool outputRedirected;
+        bool dumbTerminal;
+        bool cursorKnown;
+    };
+    const OutputCase cases[] = {
+        {"file or pipe", true, false, false},
+        {"TERM=dumb", false, true, false},
+        {"a screen", false, false, true},
+        {"a teletype", false, false, false},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleState console;
+        ConsoleStart start;
+        start.outputRedirected = c.outputRedirected;
+        start.inputRedirected = c.outputRedirected;
+        start.dumbTerminal = c.dumbTerminal;
+        start.width = 40;
+        start.height = 10;
+        start.cursorKnown = c.cursorKnown;
+        start.cursor = {3, 1};
+        startConsoleWith(console, start);
+        WriteLog log;
+        console.buffer.setSink(&log);
+        printLine(console, "first");
+        setColor(console, 14, 0);
+        printText(console, std::string(35, 'x'));
+        EXPECT_TRUE(log.writes.empty());
+        flushOutput(console);
+        EXPECT_EQ(log.writes.size(), 1U);
+        printLine(console, "0123456789");
+        clearScreen(console);
+        EXPECT_EQ(log.writes.size(), 1U);
+        finishConsole(console);
+        EXPECT_EQ(log.writes.size(), 2U);
+    }
 }
 
 TEST(StreamOutputTest, DumbTerminalShowsControlBytesAsGlyphs) {

@@ -45,8 +45,11 @@ public:
         state.capturedOutput = &output;
         startConsoleWith(state, start);
     }
-    // The bytes written since the last call.
-    std::string take() { return std::exchange(output, {}); }
+    // The bytes written since the last call, what is held written out first.
+    std::string take() {
+        flushOutput(state);
+        return std::exchange(output, {});
+    }
 
     ConsoleState state;
     std::string output;
@@ -285,6 +288,7 @@ TEST(TerminalRendererTest, TooSmallOrTooLargeScreensAreDrivenAsATeletype) {
         startConsoleWith(console, start);
         EXPECT_EQ(console.output, c.output);
         printLine(console, "still prints");
+        flushOutput(console);
         EXPECT_NE(output.find("still prints"), std::string::npos);
     }
 }

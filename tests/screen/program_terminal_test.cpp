@@ -162,6 +162,17 @@ protected:
         return straceCommand(log, options, command);
     }
 
+    // The jump node1 files on session's terminal under strace, its calls (or its ioctl calls)
+    // logged to log; the jump made.
+    void runTracedJump(PtySession& session, const std::filesystem::path& log,
+                       const std::string& calls = "ioctl") {
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        ASSERT_TRUE(session.start(traced({"node1", "files"}, log, "", calls)));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    }
+
     // The program under strace, its ioctl calls (or calls) logged to log.
     PtyProgram traced(const std::vector<std::string>& words, const std::filesystem::path& log,
                       const std::string& inject = "", const std::string& calls = "ioctl") {
@@ -474,11 +485,8 @@ TEST_F(ProgramTerminalTest, RunSettingIsEchoOffAndNoflshOn) {
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "run.log")));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
+    runTracedJump(session, dir() / "run.log");
     std::vector<std::vector<std::string>> runSettings;
     for (const std::string& call : ioctlCalls(dir() / "run.log")) {
         const std::size_t flags = call.find("c_lflag=");
@@ -588,6 +596,92 @@ TEST_F(ProgramTerminalTest, FileSizeLimitIsReportedAsDiskFull) {
     EXPECT_EQ(session.exitStatus(), 255);
     EXPECT_NE(session.output().find(failureLine("Disk full", "1000:0230")), std::string::npos);
     EXPECT_EQ(readFileBytes(dir() / "node1/NWORK/DOORS.TMP"), "");
+}
+
+// The drawing is gathered as a redirected stream is: one write before the file is touched (the
+// banner), one at the end (the report line and the modes put back), beside the cursor query.
+TEST_F(ProgramTerminalTest, DrawingGoesOutBeforeTheFileAndAtTheEndOnly) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    PtySession session(25, 80);
+    runTracedJump(session, dir() / "writes.log", "write");
+    std::vector<std::string> writes = loggedCalls(dir() / "writes.log");
+    std::erase_if(writes, [](const std::string& call) { return call.rfind("write(1, ", 0) != 0; });
+    ASSERT_EQ(writes.size(), 3U);
+    EXPECT_EQ(writes[0].rfind("write(1, \"\\33[6n\"", 0), 0U) << writes[0];
+    EXPECT_NE(lineShowing(session, jumpLine("Main Menu", "Files Menu")), 0);
+}
+
+// Each fact of a terminal is asked once for the run: whether standard input and output are
+// terminals, with their settings (TCGETS), and the size; every setting is one call, the check
+// of the foreground made before each change.
+TEST_F(ProgramTerminalTest, EachTerminalFactIsAskedOnce) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    PtySession session(25, 80);
+    runTracedJump(session, dir() / "facts.log");
+    const std::vector<std::string> calls = ioctlCalls(dir() / "facts.log");
+    struct FactCase {
+        const char* request;
+        std::size_t calls;
+    };
+    const FactCase facts[] = {
+        {"ioctl(0, TCGETS", 1}, {"ioctl(1, TCGETS", 1}, {"TIOCGWINSZ", 1}, {"TCSETS", 4}};
+    for (const FactCase& fact : facts) {
+        SCOPED_TRACE(fact.request);
+        EXPECT_EQ(callNumbers(calls, fact.request).size(), fact.calls);
+    }
+    EXPECT_EQ(calls.size(), 10U);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+}
+
+// The locale's character set comes from its name alone: no locale file is opened, and a UTF-8
+// name draws the glyph of a control byte in the menu word (0x01, the smiley) whether or not its
+// locale is installed; any other name draws it as '?'.
+TEST_F(ProgramTerminalTest, LocaleNameAloneTellsUtf8AndNoLocaleFileIsOpened) {
+    const std::string unavailable = traceUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    struct LocaleCase {
+        const char* name;
+        std::vector<std::string> environment;
+        char32_t glyph;
+    };
+    const LocaleCase cases[] = {
+        {"LANG alone", {"TERM=xterm", "LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"}, U'\u263a'},
+        {"LC_ALL of a locale not installed",
+         {"TERM=xterm", "LC_ALL=en_US.UTF-8", "LC_CTYPE", "LANG"},
+         U'\u263a'},
+        {"LC_CTYPE before LANG", {"TERM=xterm", "LC_ALL", "LC_CTYPE=C.utf8", "LANG=C"}, U'\u263a'},
+        {"LC_ALL C before a UTF-8 LANG", {"TERM=xterm", "LC_ALL=C", "LANG=C.UTF-8"}, U'?'},
+        {"an empty LC_ALL passed over",
+         {"TERM=xterm", "LC_ALL=", "LC_CTYPE=POSIX", "LANG=C.UTF-8"},
+         U'?'},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        const std::filesystem::path log = dir() / "opens.log";
+        PtySession session(25, 80);
+        const PtyProgram program = {
+            tracingIoctls(log, tarnwickCommand({"node1", "x\x01"}), "", "open,openat"),
+            c.environment, dir(), StandardInput::Terminal};
+        ASSERT_TRUE(session.start(program));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        const int line = lineShowing(session, "Error: X");
+        ASSERT_NE(line, 0);
+        EXPECT_EQ(session.cell(line, 9).codePoint, c.glyph);
+        for (const std::string& call : loggedCalls(log)) {
+            EXPECT_EQ(call.find("locale"), std::string::npos) << call;
+            EXPECT_EQ(call.find("gconv"), std::string::npos) << call;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // console_driver: runs the console operations of a script given as arguments on its own standard
-// output, framed as the program frames them, and prints nothing else. Exit status: 0; the error
-// number when an operation raised one; 10 or 11 for "interactive"; 2 for a bad script.
+// output, framed as the program frames them (what is held written out before each wait), and
+// prints nothing else. Exit status: 0; the error number when an operation raised one; 10 or 11
+// for "interactive"; 2 for a bad script.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -24,9 +25,11 @@ int runSteps(tarnwick::console::ConsoleState& console,
     for (const tarnwick::testing::ScriptStep& step : steps) {
         switch (step.kind) {
         case StepKind::Pause:
+            tarnwick::console::flushOutput(console);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.numbers[0]));
             break;
         case StepKind::Key:
+            tarnwick::console::flushOutput(console);
             tarnwick::platform::waitForKey();
             break;
         case StepKind::Interactive:

@@ -16,8 +16,9 @@ namespace tarnwick::platform {
 
 namespace {
 
-// One saved copy per terminal, taken before the program's first change of it and never taken
-// again, so that a change or a return that fails in between cannot become what is put back.
+// One saved copy per terminal, the settings the run found it with (asked once, at the start),
+// kept from the program's first change of it on and never taken again, so that a change or a
+// return that fails in between cannot become what is put back.
 // A terminal is known by its own device number, whatever name reaches it (/dev/tty, the pty's
 // own name), so that it has one copy; through a descriptor whose terminal cannot be told
 // nothing is saved or changed. Everything the handler reads is written completely before its
@@ -57,7 +58,7 @@ SavedTerminal* savedBeforeChange(int fd) {
         if (slot.active != 0) {
             continue;
         }
-        if (tcgetattr(fd, &slot.modes) != 0) {
+        if (!terminalSettings(fd, slot.modes)) {
             return nullptr;
         }
         slot.fd = fd;
@@ -86,14 +87,14 @@ void putBackSavedTerminals() noexcept {
     std::atomic_signal_fence(std::memory_order_acquire);
     for (const SavedTerminal& saved : savedTerminals) {
         if (saved.active != 0) {
-            tcsetattr(saved.fd, TCSANOW, &saved.modes);
+            setTerminalSettings(saved.fd, saved.modes);
         }
     }
 }
 
 // The terminal the program draws on: a break typed there must not print onto the screen.
 void switchBreakCheckingOff() noexcept {
-    if (isatty(STDOUT_FILENO) != 1 || !runsInForegroundOf(STDOUT_FILENO)) {
+    if (!isTerminal(STDOUT_FILENO) || !runsInForegroundOf(STDOUT_FILENO)) {
         return;
     }
     SavedTerminal* saved = savedBeforeChange(STDOUT_FILENO);
@@ -102,7 +103,7 @@ void switchBreakCheckingOff() noexcept {
     }
     saved->breakCheckingOff = true;
     const termios quiet = runSetting(*saved);
-    tcsetattr(STDOUT_FILENO, TCSANOW, &quiet);
+    setTerminalSettings(STDOUT_FILENO, quiet);
 }
 
 // Putting back is not a change of the terminal: it is done in the background too, where the
@@ -112,13 +113,13 @@ void restoreBreakChecking() noexcept {
         if (saved.active == 0) {
             continue;
         }
-        tcsetattr(saved.fd, TCSANOW, &saved.modes);
+        setTerminalSettings(saved.fd, saved.modes);
         saved.active = 0;
     }
 }
 
 bool setTerminalReading(int fd, unsigned char minBytes) noexcept {
-    if (isatty(fd) != 1 || !runsInForegroundOf(fd)) {
+    if (!isTerminal(fd) || !runsInForegroundOf(fd)) {
         return false;
     }
     const SavedTerminal* saved = savedBeforeChange(fd);
@@ -129,7 +130,7 @@ bool setTerminalReading(int fd, unsigned char minBytes) noexcept {
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     modes.c_cc[VMIN] = minBytes;
     modes.c_cc[VTIME] = 0;
-    return tcsetattr(fd, TCSANOW, &modes) == 0;
+    return setTerminalSettings(fd, modes);
 }
 
 void endTerminalReading(int fd) noexcept {
@@ -142,7 +143,7 @@ void endTerminalReading(int fd) noexcept {
         return;
     }
     const termios modes = runSetting(*saved);
-    tcsetattr(fd, TCSANOW, &modes);
+    setTerminalSettings(fd, modes);
 }
 
 } // namespace tarnwick::platform

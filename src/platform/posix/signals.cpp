@@ -50,7 +50,7 @@ void writeAllRaw(const char* bytes, std::size_t length) {
     }
 }
 
-// Async-signal-safe only: write, tcsetattr (in putBackSavedTerminals), sigaction, raise.
+// Async-signal-safe only: write, ioctl (in putBackSavedTerminals), sigaction, raise.
 extern "C" void restoreTerminalAndEnd(int signalNumber) {
     std::atomic_signal_fence(std::memory_order_acquire);
     writeAllRaw(restoreBytes.bytes.data(), static_cast<std::size_t>(restoreBytes.length));

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 
 #include "platform/cursor_reply.hpp"
 #include "platform/file.hpp"
+#include "platform/locale_name.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -51,6 +51,29 @@ private:
     bool changed;
 };
 
+// What the run asks once of standard input and of standard output: whether it is a terminal and,
+// by the same question, the settings it was found with. Neither changes while the run holds the
+// descriptor: the program never reopens either, and its own changes are made from these.
+struct StandardTerminal {
+    bool asked = false;
+    bool terminal = false;
+    termios settings{};
+};
+
+std::array<StandardTerminal, 2> standardTerminals;
+
+const StandardTerminal* standardTerminal(int fd) {
+    if (fd != STDIN_FILENO && fd != STDOUT_FILENO) {
+        return nullptr;
+    }
+    StandardTerminal& standard = standardTerminals[static_cast<std::size_t>(fd)];
+    if (!standard.asked) {
+        standard.terminal = tcgetattr(fd, &standard.settings) == 0;
+        standard.asked = true;
+    }
+    return &standard;
+}
+
 // A terminal to read from: one of the standard descriptors, borrowed, or /dev/tty, opened here
 // and closed when it goes.
 struct TerminalHandle {
@@ -77,7 +100,7 @@ bool sameTerminal(int left, int right) {
 // terminal; otherwise /dev/tty, but only when standard output is the controlling terminal
 // (ENXIO there: no controlling terminal at all).
 TerminalHandle openOutputTerminalForReading() {
-    if (isatty(STDIN_FILENO) == 1 && sameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+    if (isTerminal(STDIN_FILENO) && sameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         return {STDIN_FILENO, File()};
     }
     if (tcgetsid(STDOUT_FILENO) < 0) {
@@ -165,14 +188,6 @@ bool giveBackInput(int fd, std::string_view bytes) {
     return true;
 }
 
-bool standardOutputIsTerminal() noexcept {
-    return isatty(STDOUT_FILENO) == 1;
-}
-
-bool standardInputIsTerminal() noexcept {
-    return isatty(STDIN_FILENO) == 1;
-}
-
 TerminalSize standardOutputSize() noexcept {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
@@ -181,19 +196,20 @@ TerminalSize standardOutputSize() noexcept {
     return {size.ws_col, size.ws_row};
 }
 
-bool terminalIsDumb() noexcept {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "dumb") == 0;
+std::string_view environmentValue(const char* name) noexcept {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+bool terminalIsDumb() noexcept {
+    return environmentValue("TERM") == "dumb";
+}
+
+// From the names alone, so that no locale file is read, and a UTF-8 locale whose files are not
+// installed is UTF-8 all the same.
 bool localeIsUtf8() noexcept {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
-    }
-    const char* codeset = nl_langinfo(CODESET);
-    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, "C");
-    return utf8;
+    return isUtf8LocaleName(characterSetLocale(
+        environmentValue("LC_ALL"), environmentValue("LC_CTYPE"), environmentValue("LANG")));
 }
 
 // The reply is read with the terminal non-canonical and silent, so that it is neither held back
@@ -229,13 +245,13 @@ CursorReport queryCursorPosition() noexcept {
 
 ConsoleDescription describeConsole() noexcept {
     ConsoleDescription console;
-    console.outputIsTerminal = standardOutputIsTerminal();
+    console.outputIsTerminal = isTerminal(STDOUT_FILENO);
     if (!console.outputIsTerminal) {
         return console;
     }
     // Before anything is asked of the terminal or changed on it.
     ignoreTerminalStops();
-    console.inputIsTerminal = standardInputIsTerminal();
+    console.inputIsTerminal = isTerminal(STDIN_FILENO);
     console.dumb = terminalIsDumb();
     console.size = standardOutputSize();
     console.utf8 = localeIsUtf8();
@@ -283,7 +299,7 @@ void writeStandardOutput(std::string_view bytes) noexcept {
 // reads (stopped and continued there) gets EIO from the read, SIGTTIN being ignored: that ends
 // the wait as a hang-up does, and the guard gives the terminal its modes back.
 void waitForKey() noexcept {
-    if (isatty(STDIN_FILENO) != 1 || !runsInForegroundOf(STDIN_FILENO)) {
+    if (!isTerminal(STDIN_FILENO) || !runsInForegroundOf(STDIN_FILENO)) {
         return;
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -302,6 +318,34 @@ void waitForKey() noexcept {
     if (runsInForegroundOf(STDIN_FILENO)) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
+}
+
+bool isTerminal(int fd) noexcept {
+    const StandardTerminal* standard = standardTerminal(fd);
+    return standard != nullptr ? standard->terminal : isatty(fd) == 1;
+}
+
+bool terminalSettings(int fd, termios& settings) noexcept {
+    const StandardTerminal* standard = standardTerminal(fd);
+    if (standard == nullptr) {
+        return tcgetattr(fd, &settings) == 0;
+    }
+    if (!standard->terminal) {
+        return false;
+    }
+    settings = standard->settings;
+    return true;
+}
+
+// The settings go to the kernel as they are, in one call: the C library's tcsetattr reads them
+// back before and after setting them (two calls more), to check a speed or a c_cflag that the
+// program never changes. Every setting made comes from tcgetattr's answer, and the kernel's
+// struct termios (flags, line discipline, 19 control characters) is the start of the C
+// library's on the Linux targets built here. Async-signal-safe.
+static_assert(offsetof(termios, c_line) == 16 && offsetof(termios, c_cc) == 17 && NCCS >= 19,
+              "the kernel's struct termios begins the C library's");
+bool setTerminalSettings(int fd, const termios& settings) noexcept {
+    return ioctl(fd, TCSETS, &settings) == 0;
 }
 
 // Only an alias costs a call more: the kernel names the terminal behind it (TIOCGDEV), in its

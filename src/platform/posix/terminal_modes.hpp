@@ -1,11 +1,23 @@
-// What the POSIX terminal and signal files share: which terminal a descriptor reaches, the
-// terminal's reading modes, which every way out of the run puts back, and whether the run is in
-// a terminal's foreground.
+// What the POSIX terminal and signal files share: whether a descriptor is a terminal, its settings,
+// which terminal it reaches, the terminal's reading modes, which every way out of the run puts
+// back, and whether the run is in a terminal's foreground.
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 namespace tarnwick::platform {
+
+/// Whether fd is a terminal. Standard input and output are asked once for the run, by the one
+/// question that also gives their settings as the run found them.
+bool isTerminal(int fd) noexcept;
+
+/// Sets settings to those of fd's terminal: for standard input and output as the run found them
+/// (the answer that isTerminal kept). False when fd is not a terminal.
+bool terminalSettings(int fd, termios& settings) noexcept;
+
+/// Gives fd's terminal settings, now (TCSANOW). False when they could not be set.
+bool setTerminalSettings(int fd, const termios& settings) noexcept;
 
 /// Sets device to the device number of the terminal that fd reaches, whatever name reached it:
 /// /dev/tty, /dev/console and /dev/tty0 stand for another terminal, which the kernel names
