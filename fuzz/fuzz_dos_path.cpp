@@ -16,6 +16,7 @@
 #include "common/step_locations.hpp"
 #include "doorstate/door_state_record.hpp"
 #include "doorstate/dos_path.hpp"
+#include "platform/directory.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ void require(bool condition) {
 }
 
 std::string recordBytes(char fill) {
-    std::string bytes(300, fill);
-    bytes[28] = fill;
-    return bytes;
+    return std::string(300, fill);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -85,10 +84,11 @@ const std::set<int> pathErrors = {64, 67, 68, 70, 75, 76};
 /// Raises ProgramError for a path that the text rules refuse.
 bool landsInsideTree(const Tree& tree, std::string_view path) {
     using namespace tarnwick::doorstate;
-    const DosPathText text = parseDosPath(path, tarnwick::locations::readResolvePath);
+    const tarnwick::platform::HostPathForm form = tarnwick::platform::hostPathForm();
+    const DosPathText text = parseDosPath(path, form, tarnwick::locations::readResolvePath);
     const std::string root = tree.root.string();
     const std::string lexical =
-        resolveLexically(text, {"", root}, tarnwick::locations::readResolvePath).text;
+        resolveLexically(text, {"", root}, form, tarnwick::locations::readResolvePath).text;
     return lexical.size() > root.size() + 1 && lexical.compare(0, root.size() + 1, root + "/") == 0;
 }
 

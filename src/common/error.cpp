@@ -42,8 +42,6 @@ const char* messageOf(ErrorNumber number) noexcept {
 
 } // namespace
 
-std::string_view errorMessage(ErrorNumber number) noexcept { return messageOf(number); }
-
 const char* ProgramError::what() const noexcept { return messageOf(number); }
 
 void raiseError(ErrorNumber number, StepLocation location) {

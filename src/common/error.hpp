@@ -34,7 +34,6 @@ struct StepLocation {
 };
 
 /// The fixed message of an error number, e.g. "Path not found" for 76.
-std::string_view errorMessage(ErrorNumber number) noexcept;
 
 struct ProgramError : std::exception {
     ProgramError(ErrorNumber number, StepLocation location) noexcept

@@ -133,10 +133,6 @@ platform::HostDirectory startDirectory(const DosPathText& text, const platform::
 
 } // namespace
 
-DosPathText parseDosPath(std::string_view dosPath, StepLocation location) {
-    return parseDosPath(dosPath, platform::hostPathForm(), location);
-}
-
 DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
                          StepLocation location) {
     DosPathText text;
@@ -177,11 +173,6 @@ PathStart startAt(std::string_view hostDirectory, const platform::HostPathForm& 
         onNetworkShare = rootLength > 0;
     }
     return {hostDirectory.substr(0, rootLength), hostDirectory, onNetworkShare};
-}
-
-platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
-                                    StepLocation location) {
-    return resolveLexically(path, start, platform::hostPathForm(), location);
 }
 
 platform::HostPath resolveLexically(const DosPathText& path, PathStart start,

@@ -23,13 +23,11 @@ struct DosPathText {
     std::string_view names;  // the names and their separators, '\' or '/'
 };
 
-/// Checks the path's characters and dots and takes off its drive or network share. Raises 64 for
-/// a character or a dot that no name may hold (the server's and the share's names included, and
-/// "." or ".." as either), 68 for a drive letter that names no drive of the host. A name may end
-/// in a dot: "NWORK." is NWORK, as on DOS.
-DosPathText parseDosPath(std::string_view dosPath, StepLocation location);
-
-/// As parseDosPath, for paths of the given form (whether network paths exist).
+/// Checks the path's characters and dots and takes off its drive or network share, for paths of
+/// the given form (whether network paths exist). Raises 64 for a character or a dot that no name
+/// may hold (the server's and the share's names included, and "." or ".." as either), 68 for a
+/// drive letter that names no drive of the host. A name may end in a dot: "NWORK." is NWORK, as
+/// on DOS.
 DosPathText parseDosPath(std::string_view dosPath, const platform::HostPathForm& form,
                          StepLocation location);
 
@@ -47,12 +45,9 @@ PathStart startAt(std::string_view hostDirectory, const platform::HostPathForm& 
 
 /// Puts the names after the root or after the current directory (taken as it is, but for the
 /// separators at its end), skipping empty names and ".", and letting ".." drop the name before
-/// it. The host path's known length is the bytes that came from the current directory. Raises 64
-/// when ".." climbs above the root or the resolved path is longer than maxResolvedPathLength.
-platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
-                                    StepLocation location);
-
-/// As resolveLexically, for host paths of the given form (separator, drives).
+/// it, for host paths of the given form (separator, drives). The host path's known length is
+/// the bytes that came from the current directory. Raises 64 when ".." climbs above the root or
+/// the resolved path is longer than maxResolvedPathLength.
 platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
                                     const platform::HostPathForm& form, StepLocation location);
 

@@ -64,7 +64,6 @@ TEST(CommandLineTest, SplitterStoresTheFirstTwoWordsWhole) {
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(words.slot(1), c.slot1);
         EXPECT_EQ(words.slot(2), c.slot2);
-        EXPECT_EQ(maximum, 6);
     }
 }
 

@@ -26,20 +26,13 @@ TEST(ErrorTest, EveryNumberHasItsFixedMessage) {
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.number);
         const auto number = static_cast<ErrorNumber>(c.number);
-        EXPECT_EQ(errorMessage(number), c.message);
         EXPECT_STREQ(ProgramError(number, {0, 0}).what(), c.message);
     }
 }
 
 TEST(ErrorTest, RaiseCarriesNumberAndLocation) {
-    try {
-        raiseError(ErrorNumber::PathNotFound, {0x1000, 0x0110});
-        FAIL() << "raiseError returned";
-    } catch (const ProgramError& error) {
-        EXPECT_EQ(error.number, ErrorNumber::PathNotFound);
-        EXPECT_EQ(error.location.segment, 0x1000);
-        EXPECT_EQ(error.location.offset, 0x0110);
-    }
+    EXPECT_TRUE(testing::raisesErrorAt(
+        76, {0x1000, 0x0110}, [] { raiseError(ErrorNumber::PathNotFound, {0x1000, 0x0110}); }));
     EXPECT_TRUE(testing::raisesError(61, [] { raiseError(ErrorNumber::DiskFull, {1, 2}); }));
 }
 

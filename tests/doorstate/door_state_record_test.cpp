@@ -24,34 +24,16 @@
 #include "common/step_locations.hpp"
 #include "common/text.hpp"
 #include "support/lock_holder.hpp"
+#include "support/raises_error.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tarnwick::doorstate {
 namespace {
 
 using tarnwick::testing::LockHolder;
+using tarnwick::testing::raisesErrorAt;
 using tarnwick::testing::readFileBytes;
 namespace fs = std::filesystem;
-
-/// Success when step raises the error with this number at this step's location.
-::testing::AssertionResult raisesErrorAt(int number, StepLocation location,
-                                         const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const ProgramError& error) {
-        if (static_cast<int>(error.number) == number &&
-            error.location.segment == location.segment &&
-            error.location.offset == location.offset) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << "raised " << static_cast<int>(error.number) << " at " << std::hex
-               << error.location.segment << ":" << error.location.offset << ", expected "
-               << std::dec << number << " at " << std::hex << location.segment << ":"
-               << location.offset;
-    }
-    return ::testing::AssertionFailure() << "raised nothing, expected error " << number;
-}
 
 constexpr const char* doorStatePath = "NODE1\\NWORK\\DOORS.TMP";
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.hpp"
+#include "platform/directory.hpp"
 #include "support/raises_error.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,7 +26,9 @@ HostFile findTyped(std::string_view typedPath) {
 
 /// The path resolved on drive C:, the host's root, with the working directory given.
 platform::HostPath resolveText(std::string_view dosPath, std::string_view currentDirectory) {
-    return resolveLexically(parseDosPath(dosPath, anyStep), {"", currentDirectory}, anyStep);
+    const platform::HostPathForm form = platform::hostPathForm();
+    return resolveLexically(parseDosPath(dosPath, form, anyStep), {"", currentDirectory}, form,
+                            anyStep);
 }
 
 TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/raises_error.hpp"
+
 namespace tarnwick::doorstate {
 namespace {
 
@@ -79,14 +81,8 @@ TEST(FailureNumbersTest, EachKindHasTheNumberOfTheStepThatMetIt) {
 
 TEST(FailureNumbersTest, RaisesTheNumberAtTheStepsLocation) {
     const StepLocation writeRecord{0x1000, 0x0230};
-    try {
-        raiseFailure(Failure::DiskFull, FileStep::Write, writeRecord);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ProgramError& error) {
-        EXPECT_EQ(static_cast<int>(error.number), 61);
-        EXPECT_EQ(error.location.segment, 0x1000);
-        EXPECT_EQ(error.location.offset, 0x0230);
-    }
+    EXPECT_TRUE(testing::raisesErrorAt(
+        61, writeRecord, [&] { raiseFailure(Failure::DiskFull, FileStep::Write, writeRecord); }));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/directory.hpp"
 #include "platform/file.hpp"
+#include "support/temp_dir.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick::platform {
@@ -19,20 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tarnwick::testing::readFileBytes;
 using tarnwick::testing::runsUnderWine;
 
-class WindowsFilesTest : public ::testing::Test {
+class WindowsFilesTest : public tarnwick::testing::TempDirTest {
 protected:
     void SetUp() override {
-        root = tarnwick::testing::freshTemporaryDirectory();
-        previous = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::permissions(root / "RO" / "DOORS.TMP", fs::perms::owner_write, fs::perm_options::add,
-                        ignored);
-        fs::remove_all(root, ignored);
+        TempDirTest::SetUp();
+        root = dir();
     }
     /// The host path (code page 437, here ASCII) of a name below the test directory, on its drive.
     HostPath hostPath(const std::string& relative = "") const {
@@ -44,21 +39,12 @@ protected:
         }
         return path;
     }
-    void writeFile(const std::string& relative, const std::string& bytes) const {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << bytes;
-    }
-    std::string readFile(const std::string& relative) const {
-        std::ifstream in(root / relative, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     /// The lookup of a path below the test directory.
     FileLookup lookUp(const std::string& relative) const {
         HostPath path = hostPath(relative);
         return lookUpFile(path);
     }
     fs::path root;
-    fs::path previous;
 };
 
 TEST_F(WindowsFilesTest, LookupFindsTheFileOrItsMissingDirectory) {
@@ -195,7 +181,7 @@ TEST_F(WindowsFilesTest, RecordIsReadAndRewrittenInPlaceAtOffsetZero) {
         EXPECT_EQ(opened.file.syncData(), Failure::None);
     }
     bytes.replace(0, 256, std::string(256, '\0'));
-    EXPECT_EQ(readFile("DOORS.TMP"), bytes); // never truncated
+    EXPECT_EQ(readFileBytes(root / "DOORS.TMP"), bytes); // never truncated
 
     // A short file reads short, and a read at its end reads nothing.
     writeFile("SHORT.TMP", "xyz");
@@ -269,7 +255,7 @@ TEST_F(WindowsFilesTest, WritesOpenReadsWritesAndCutsBack) {
     bytes[0] = 'x';
     bytes[28] = '\x05';
     bytes[29] = '\0';
-    EXPECT_EQ(readFile("DOORS.TMP"), bytes);
+    EXPECT_EQ(readFileBytes(root / "DOORS.TMP"), bytes);
 }
 
 TEST_F(WindowsFilesTest, FileHeldWithoutSharingIsASharingViolation) {

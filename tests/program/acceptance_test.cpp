@@ -710,14 +710,15 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
         off_t length;
         const char* keyword;
         const char* error; // nullptr: no failure
-        std::string expectedOutput;
+        std::string expectedOutput; // without a failure; with one, the step's address
     };
     const LockCase lockCases[] = {
         {"write lock on the record refuses the read", F_WRLCK, 0, 256, "files", "Permission denied",
-         ""},
-        {"write lock on one byte of the record", F_WRLCK, 255, 1, "files", "Permission denied", ""},
+         "1000:0120"},
+        {"write lock on one byte of the record", F_WRLCK, 255, 1, "files", "Permission denied",
+         "1000:0120"},
         {"read lock on the record refuses the write", F_RDLCK, 0, 256, "files", "Permission denied",
-         ""},
+         "1000:0220"},
         {"read lock does not stop an unknown keyword", F_RDLCK, 0, 256, "msg", nullptr,
          unknownWordBytes("MSG\r\n")},
         {"write lock behind the record does not matter", F_WRLCK, 256, 256, "files", nullptr,
@@ -739,7 +740,9 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
             EXPECT_EQ(c.keyword == std::string_view("files") ? withMenuCode(before, 5) : before,
                       readFileBytes(doors));
         } else {
-            EXPECT_TRUE(isFailureReport(result, c.error));
+            std::string address;
+            EXPECT_TRUE(isFailureReport(result, c.error, &address));
+            EXPECT_EQ(c.expectedOutput, address);
             EXPECT_EQ(before, readFileBytes(doors));
         }
     }

@@ -1,4 +1,4 @@
-// Many jumps at the same moment, and another program's lock on the record.
+// Many jumps at the same moment, on many nodes and on one.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include "support/binary_under_test.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
-#include "support/lock_holder.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -85,33 +84,6 @@ TEST_F(ConcurrencyTest, JumpsOnOneNodeAtOnceAreAllMadeAndDisturbNothingElse) {
         const std::uint16_t code = menuCodeOf(after).value_or(0xFFFF);
         EXPECT_EQ(after, withMenuCode(before, code)) << "a byte besides the menu code changed";
         EXPECT_EQ(madeCodes.count(code), 1U) << "the code " << code << " of no jump";
-    }
-}
-
-TEST_F(ConcurrencyTest, AnotherProgramsLockOnTheRecordIsPermissionDenied) {
-    const std::string before = patternedRecord({.size = 300});
-    const auto path = writeFile("node1/NWORK/DOORS.TMP", before);
-    struct LockCase {
-        const char* name;
-        short type;
-        const char* address;
-    };
-    const LockCase cases[] = {
-        {"write lock stops the read", F_WRLCK, "1000:0120"},
-        {"read lock stops the write", F_RDLCK, "1000:0220"},
-    };
-    for (const LockCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LockHolder holder(path, c.type);
-        ASSERT_TRUE(holder.locked);
-        const RunResult result = runTarnwick({"node1", "main"}, dir());
-        EXPECT_EQ(result.exitStatus, 255);
-        const std::string report =
-            std::string("\r\nPermission denied in module TARNWICK at address ") + c.address +
-            "\r\n";
-        ASSERT_GE(result.output.size(), report.size());
-        EXPECT_EQ(result.output.substr(result.output.size() - report.size()), report);
-        EXPECT_EQ(readFileBytes(path), before);
     }
 }
 

@@ -195,21 +195,20 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     const std::string path = doorFile().string();
     const std::string bytes = record(4);
-    const pid_t host = fork();
-    if (host == 0) {
+    HostProcess host([&]() -> int {
         for (;;) {
             unlink(path.c_str());
             const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (file >= 0) {
                 if (write(file, bytes.data(), bytes.size()) < 0) {
-                    _exit(1);
+                    return 1;
                 }
                 close(file);
             }
             // The file lives a moment before the host replaces it again.
             usleep(100);
         }
-    }
+    });
     int jumps = 0;
     int busy = 0;
     std::set<std::string> others;
@@ -223,8 +222,7 @@ TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
             others.insert(run.output);
         }
     }
-    kill(host, SIGKILL);
-    waitpid(host, nullptr, 0);
+    host.stop();
     EXPECT_TRUE(others.empty()) << *others.begin();
     EXPECT_GT(jumps, 0);
     // A jump that finds the file gone tries again for up to a second. A host that deletes it
@@ -574,14 +572,13 @@ TEST_F(DoorFileTest, RunningProgramAsTheFileIsPermissionDeniedOnTheWrite) {
     const fs::path file = doorFile();
     fs::create_directories(file.parent_path());
     fs::copy_file("/bin/sleep", file);
-    const pid_t running = fork();
-    if (running == 0) {
+    HostProcess running([&]() -> int {
         execl(file.c_str(), "sleep", "30", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+        return 127;
+    });
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     std::error_code ignored;
-    while (fs::read_symlink("/proc/" + std::to_string(running) + "/exe", ignored) != file &&
+    while (fs::read_symlink("/proc/" + std::to_string(running.id()) + "/exe", ignored) != file &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
@@ -595,8 +592,7 @@ TEST_F(DoorFileTest, RunningProgramAsTheFileIsPermissionDeniedOnTheWrite) {
     if (busy) {
         run = jump("node1");
     }
-    kill(running, SIGKILL);
-    waitpid(running, nullptr, 0);
+    running.stop();
     if (!busy) {
         GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
     }
@@ -610,8 +606,7 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
+    HostProcess holder([&]() -> int {
         // Breaking the lease signals its holder, which waits to be told to go.
         signal(SIGIO, SIG_IGN);
         close(ready[0]);
@@ -619,14 +614,14 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
         const int file = open(doorFile().c_str(), O_RDONLY);
         const char leased = fcntl(file, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
         if (write(ready[1], &leased, 1) != 1) {
-            _exit(1);
+            return 1;
         }
         char go = 0;
         if (read(release[0], &go, 1) < 0) {
-            _exit(1);
+            return 1;
         }
-        _exit(0);
-    }
+        return 0;
+    });
     char leased = 'n';
     ASSERT_EQ(read(ready[0], &leased, 1), 1);
     RunResult run;
@@ -634,7 +629,7 @@ TEST_F(DoorFileTest, LeaseOfAnotherProcessIsPermissionDeniedOnTheWrite) {
         run = jump("node1");
     }
     close(release[1]);
-    waitpid(holder, nullptr, 0);
+    holder.wait();
     for (const int end : {ready[0], ready[1], release[0]}) {
         close(end);
     }
@@ -895,33 +890,32 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         std::memcpy(bytes.data() + 100, &sequence, sizeof sequence);
         return bytes;
     };
-    const pid_t host = fork();
-    if (host == 0) {
+    HostProcess host([&]() -> int {
         const std::string name = (nwork / "DOORS.TMP").string();
         const std::string newName = (nwork / "NEW.TMP").string();
         for (std::uint32_t sequence = 1;; ++sequence) {
             const int file = open(nwork.c_str(), O_TMPFILE | O_WRONLY, 0644);
             if (file < 0) {
-                _exit(2);
+                return 2;
             }
             const std::string bytes = hostBytes(sequence);
             if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(recordSize)) {
-                _exit(3);
+                return 3;
             }
             const std::string keptName = (kept / std::to_string(sequence)).string();
             // Linked where the test finds it afterwards, then renamed over the record's name.
             if (linkat(file, "", AT_FDCWD, keptName.c_str(), AT_EMPTY_PATH) != 0 &&
                 linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file)).c_str(), AT_FDCWD,
                        keptName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                _exit(4);
+                return 4;
             }
             if (link(keptName.c_str(), newName.c_str()) != 0 ||
                 rename(newName.c_str(), name.c_str()) != 0) {
-                _exit(5);
+                return 5;
             }
             close(file);
         }
-    }
+    });
     const char* const targets[] = {"files", "sysop"};
     // The host's codes and the jumps' own.
     const std::set<std::string> readable = {"Main Menu", "Mesage Menu", "Files Menu", "Sysop Menu"};
@@ -936,8 +930,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
         }
         EXPECT_TRUE(named) << run.output;
     }
-    kill(host, SIGKILL);
-    waitpid(host, nullptr, 0);
+    host.stop();
 
     std::size_t records = 0;
     std::size_t rewritten = 0;
@@ -970,8 +963,7 @@ TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
     int told[2];
     ASSERT_EQ(pipe(stop), 0);
     ASSERT_EQ(pipe(told), 0);
-    const pid_t host = fork();
-    if (host == 0) {
+    HostProcess host([&]() -> int {
         close(stop[1]);
         close(told[0]);
         fcntl(stop[0], F_SETFL, O_NONBLOCK);
@@ -984,17 +976,17 @@ TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
         while (read(stop[0], &ignored, 1) < 0 && errno == EAGAIN) {
             std::uint32_t found = 0;
             if (pread(file, &found, sizeof found, 100) != sizeof found) {
-                _exit(2);
+                return 2;
             }
             lost += found != last && last != 0 ? 1 : 0;
             ++last;
             if (pwrite(file, &last, sizeof last, 100) != sizeof last) {
-                _exit(3);
+                return 3;
             }
         }
         const std::uint32_t counts[] = {last, lost};
-        _exit(write(told[1], counts, sizeof counts) == sizeof counts ? 0 : 4);
-    }
+        return write(told[1], counts, sizeof counts) == sizeof counts ? 0 : 4;
+    });
     close(stop[0]);
     close(told[1]);
     const std::set<std::string> readable = {"Main Menu", "Files Menu", "Sysop Menu"};
@@ -1013,9 +1005,7 @@ TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
     std::uint32_t counts[2] = {0, 0};
     EXPECT_EQ(read(told[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
     close(told[0]);
-    int status = 0;
-    waitpid(host, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(host.wait(), 0);
     EXPECT_GT(counts[0], 200U) << "edits made";
     EXPECT_EQ(counts[1], 0U) << "edits undone by a jump";
     std::string expected = withMenuCode(record(4), 7);

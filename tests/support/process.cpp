@@ -178,6 +178,34 @@ RunningProgram::RunningProgram(RunningProgram&& other) noexcept
       errorFile(std::exchange(other.errorFile, -1)), pendingOutput(std::move(other.pendingOutput)) {
 }
 
+HostProcess::HostProcess(const std::function<int()>& body) : child(fork()) {
+    if (child == 0) {
+        _exit(body());
+    }
+}
+
+HostProcess::~HostProcess() {
+    stop();
+}
+
+int HostProcess::wait() {
+    if (child <= 0 || reaped) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void HostProcess::stop() {
+    if (child > 0 && !reaped) {
+        kill(child, SIGKILL);
+        wait();
+    }
+}
+
 RunningProgram::~RunningProgram() {
     if (child > 0 && !reaped) {
         kill(child, SIGKILL);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,27 @@ private:
     int outputFile = -1;
     int errorFile = -1;
     std::string pendingOutput; ///< read from the pipe but not yet handed out by readLine
+};
+
+/// A process of the test's own, forked to play the host or another program beside the runs: it
+/// runs body and exits with what body returns. One still running when it goes is killed, so that
+/// none outlives its test.
+class HostProcess {
+public:
+    explicit HostProcess(const std::function<int()>& body);
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+    ~HostProcess();
+
+    pid_t id() const { return child; }
+    /// Waits for its end: its exit status, or -1 when a signal ended it.
+    int wait();
+    /// Ends it at once (SIGKILL) and waits for it.
+    void stop();
+
+private:
+    pid_t child = -1;
+    bool reaped = false;
 };
 
 /// Runs the program and waits for it (at most runLimit).

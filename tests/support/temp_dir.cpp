@@ -1,17 +1,27 @@
 // The temporary-directory fixture.
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace tarnwick::testing {
 
+std::filesystem::path freshTemporaryDirectory() {
+    static std::mt19937_64 names{std::random_device{}()};
+    for (;;) {
+        const std::filesystem::path directory =
+            std::filesystem::temp_directory_path() / ("tarnwick-test-" + std::to_string(names()));
+        // Made only when it did not exist: no other test program shares it.
+        if (std::filesystem::create_directory(directory)) {
+            return directory;
+        }
+    }
+}
+
 void TempDirTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
+    directory = freshTemporaryDirectory();
     previousWorkingDirectory = std::filesystem::current_path();
     std::filesystem::current_path(directory);
 }

@@ -1,4 +1,4 @@
-// A test fixture that runs each test in a fresh temporary directory of its own.
+// A test fixture that runs each test in a fresh temporary directory of its own, on every host.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 namespace tarnwick::testing {
+
+/// A directory made for the caller in the system's temporary directory, under a name no other
+/// test program uses at the same time.
+std::filesystem::path freshTemporaryDirectory();
 
 class TempDirTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // The Windows host as the tests built for Windows meet it: Windows itself or wine, the console,
-// the paths that the build wrote, and a fresh directory of the test's own.
+// the paths that the build wrote.
 #pragma once
 
 #include <filesystem>
@@ -19,9 +19,5 @@ bool runsUnderWine();
 
 /// Whether standard input and output are a console (the process runs inside a terminal).
 bool hasConsole();
-
-/// A directory made for the caller in the system's temporary directory, named after the
-/// process and a count, so that no other test program or test shares it.
-std::filesystem::path freshTemporaryDirectory();
 
 } // namespace tarnwick::testing

@@ -18,6 +18,7 @@
 #include "support/console_script.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
+#include "support/temp_dir.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
