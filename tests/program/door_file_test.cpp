@@ -90,6 +90,10 @@ protected:
     }
 };
 
+// The cases that race a host replacing the file, or hold a run back under strace and time it:
+// each runs alone, so that no other test's load moves its timing.
+class DoorFileRaceTest : public DoorFileTest {};
+
 TEST_F(DoorFileTest, NamesAreLookedUpAsTypedAndTheFileCaseBlindInNwork) {
     struct TypedCase {
         const char* label;
@@ -191,7 +195,7 @@ TEST_F(DoorFileTest, CreatedFileKeepsItsOwnersWriteBitWhateverTheUmask) {
     }
 }
 
-TEST_F(DoorFileTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
+TEST_F(DoorFileRaceTest, HostDeletingAndRecreatingTheFileNeverBecomesAPathError) {
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     const std::string path = doorFile().string();
     const std::string bytes = record(4);
@@ -382,7 +386,7 @@ std::vector<double> injectedCallTimes(const std::string& trace) {
 
 // A file found and gone when it is opened is looked up again after a wait of 1 ms, doubled up to
 // 64 ms, for a second in all; a file that stays gone is busy, held by another program.
-TEST_F(DoorFileTest, FileGoneWhenOpenedIsLookedUpAgainForASecond) {
+TEST_F(DoorFileRaceTest, FileGoneWhenOpenedIsLookedUpAgainForASecond) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
@@ -675,7 +679,7 @@ RunResult jumpWithHostChangeBetweenReadAndWrite(const fs::path& directory,
 // What the host does to the file between the read and the write is never undone by the write:
 // the write reads what it overwrites, writes only the code into a whole record, and a short file
 // that is not what the jump read is read again. The report names the code the write overwrote.
-TEST_F(DoorFileTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
+TEST_F(DoorFileRaceTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
@@ -746,7 +750,7 @@ TEST_F(DoorFileTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
 // guard: a whole record gets only the code's two bytes, so a host's change to another byte there
 // is kept; a short file that the host completes then still gets the whole record the jump read,
 // padded with zero bytes, over the host's bytes.
-TEST_F(DoorFileTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
+TEST_F(DoorFileRaceTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
     if (const std::string unavailable = straceUnavailable(); !unavailable.empty()) {
         GTEST_SKIP() << unavailable;
     }
@@ -880,7 +884,7 @@ TEST_F(DoorFileTest, DirectoryThatAStatMissedAndAnLstatFindsIsLookedAtAgain) {
 // holds a short file and is never missing), while jumps run: every jump is made into the file
 // the host has at its write, no jump changes any byte of a host's record but the menu code, and
 // each jump names a menu that a record it could have read held.
-TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
+TEST_F(DoorFileRaceTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
     const fs::path nwork = makeDir("node1/NWORK");
     const fs::path kept = makeDir("kept");
     writeFile("node1/NWORK/DOORS.TMP", record(4));
@@ -957,7 +961,7 @@ TEST_F(DoorFileTest, HostReplacingCompleteRecordsWhileJumpsRunLosesNoByte) {
 // A host that edits its own bytes of the record in place as fast as it can while jumps run: each
 // jump writes only the code's two bytes, so no edit of the host's is ever undone by a jump
 // writing back the bytes it read, and every jump is made.
-TEST_F(DoorFileTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
+TEST_F(DoorFileRaceTest, HostEditingTheRecordInPlaceWhileJumpsRunLosesNoEdit) {
     writeFile("node1/NWORK/DOORS.TMP", record(4));
     int stop[2];
     int told[2];
