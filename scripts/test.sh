@@ -9,8 +9,9 @@
 #   (scripts/wine-env.sh); then the default build's end-to-end tests of tarnwick.exe (test
 #   preset windows-binary) run it under wine beside the Linux build.
 #   PART, for those three: units (the cross-built tests only), binary (the default build's tests
-#   of the cross-built program only; the default build is built first unless TARNWICK_DEFAULT_BUILT
-#   says another job has built it), or both (the default).
+#   of the cross-built program only, the default build built first), binary-as-built (the same on
+#   the default build as it stands, for a caller that has built it: CI, once its default job is
+#   done), or both (the default).
 # TARNWICK_JOBS caps the jobs of the build and of CTest (default: one per processor).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -32,7 +33,7 @@ runPreset() {
 runTestsOfDefaultBuild() {
   local name="$1"
   shift
-  if [ -z "${TARNWICK_DEFAULT_BUILT:-}" ]; then
+  if [ "$part" != binary-as-built ]; then
     configurePreset default
     cmake --build --preset default -j "$(buildJobs)"
   fi
@@ -46,15 +47,15 @@ case "$preset" in
     ;;
   linux-arm64|linux-armhf)
     bash scripts/install-deps.sh cross
-    [ "$part" = binary ] || runPreset "$preset"
+    [[ "$part" = binary* ]] || runPreset "$preset"
     # The tests that start the program: the default build's, run against the ARM binary.
     [ "$part" = units ] || runTestsOfDefaultBuild "$preset-binary"
     ;;
   windows)
     bash scripts/install-deps.sh windows
-    [ "$part" = binary ] || runPreset windows bash scripts/wine-env.sh
+    [[ "$part" = binary* ]] || runPreset windows bash scripts/wine-env.sh
     # The tests that start the program: the default build's, run against tarnwick.exe.
     [ "$part" = units ] || runTestsOfDefaultBuild windows-binary bash scripts/wine-env.sh
     ;;
-  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows] [units|binary|both]" >&2; exit 2 ;;
+  *) echo "usage: $0 [default|asan|linux-arm64|linux-armhf|windows] [units|binary|binary-as-built|both]" >&2; exit 2 ;;
 esac
