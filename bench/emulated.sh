@@ -13,11 +13,11 @@ case "${1:-}" in
   *) echo "usage: bench/emulated.sh [--quick]" >&2; exit 2 ;;
 esac
 
-source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs
+source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs, configurePreset, buildJobs
 
 bash "$root/scripts/install-deps.sh" cross >&2
-(cd "$root" && cmake --preset linux-arm64 >/dev/null &&
-  cmake --build --preset linux-arm64 --target tarnwick >/dev/null) >&2
+(cd "$root" && configurePreset linux-arm64 &&
+  cmake --build --preset linux-arm64 --target tarnwick -j "$(buildJobs)" >/dev/null) >&2
 tarnwick="$root/build/linux-arm64/tarnwick"
 emulator="$(command -v qemu-aarch64-static)" || fail "qemu-aarch64-static is missing"
 out="$root/build/bench/arm64"

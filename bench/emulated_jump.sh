@@ -9,7 +9,7 @@ timeEmulatedJump() {
     cp "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP
     # shellcheck disable=SC2086
     "$emulator" $program </dev/null >/dev/null || fail "'$program' failed under $under"
-    [ "$(od -A n -t x1 -j 28 -N 1 NODE1/NWORK/DOORS.TMP | tr -d ' ')" = 05 ] ||
+    isFilesJump "$root/sample/node1/NWORK/DOORS.TMP" NODE1/NWORK/DOORS.TMP ||
       fail "'$program' did not make the jump under $under"
   done
 

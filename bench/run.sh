@@ -30,11 +30,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs, placeBinary, buildCommit
+source "$root/scripts/lib.sh" # fail, cacheValue, onTmpfs, placeBinary, buildCommit, configurePreset, buildJobs
 
 # ---- build: the static release binary, the floor and the timing driver ----------------------
 bash "$root/scripts/install-deps.sh" all
-(cd "$root" && cmake --preset release >/dev/null &&
+(cd "$root" && configurePreset release &&
   cmake --build --preset release --target tarnwick -j "$(buildJobs)" >/dev/null)
 out="$root/build/bench"
 bin="$out/bin"
@@ -97,17 +97,12 @@ mkdir -m 700 "$scratch" || fail "cannot create the scratch directory $scratch"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-# setCode FILE LOW: bytes 28-29 of FILE become LOW 00.
-setCode() {
-  printf "\\$(printf %03o "$2")\\000" | dd of="$1" bs=1 seek=28 count=2 conv=notrunc status=none
-}
-
 # A 1000-byte DOORS.TMP: record 1 of the sample node (menu code 4, the main menu), then filler.
 head -c 1000 /dev/zero | tr '\0' R >record.start
 dd if="$root/sample/node1/NWORK/DOORS.TMP" of=record.start bs=256 count=1 conv=notrunc status=none
-setCode record.start 4
+setMenuCode record.start 4
 cp record.start record.files
-setCode record.files 5
+setMenuCode record.files 5
 mkdir -p NODE1/NWORK
 cp record.start NODE1/NWORK/DOORS.TMP
 
@@ -116,10 +111,10 @@ cp record.start NODE1/NWORK/DOORS.TMP
 checkJump() {
   local record="$1"
   shift
-  setCode "$record" 4
+  setMenuCode "$record" 4
   "$@" </dev/null >"$out/check.out" 2>&1 || fail "'$*' failed: $(head -c 300 "$out/check.out")"
   cmp -s "$record" record.files ||
-    fail "'$*' did not make the jump (bytes 28-29: $(od -A n -t x1 -j 28 -N 2 "$record"))"
+    fail "'$*' did not make the jump (bytes 28-29: $(menuCodeBytes "$record"))"
 }
 checkJump NODE1/NWORK/DOORS.TMP "$tarnwick" NODE1 FILES
 checkJump NODE1/NWORK/DOORS.TMP "$bin/floor" NODE1
@@ -154,7 +149,7 @@ done
 # as a terminal would, answering the cursor position query at once; a terminal type and a UTF-8
 # locale as on a sysop's screen.
 onTerminal=(-t -e TERM=xterm-256color -e LC_ALL=C.UTF-8)
-setCode "$nwork/DOORS.TMP" 4
+setMenuCode "$nwork/DOORS.TMP" 4
 "$out/runner" -r 1 1 "${onTerminal[@]}" terminal "$tarnwick" "$node" files >"$out/check.out" ||
   fail "the jump on a terminal failed: $(head -c 300 "$out/check.out")"
 cmp -s "$nwork/DOORS.TMP" record.files || fail "the jump on a terminal did not make the jump"

@@ -14,7 +14,7 @@ case "${1:-}" in
   *) echo "usage: bench/wine.sh [--quick]" >&2; exit 2 ;;
 esac
 
-source "$root/scripts/lib.sh" # fail, cacheValue
+source "$root/scripts/lib.sh" # fail, cacheValue, configurePreset, buildJobs
 
 # Everything below runs inside one wine set-up (prefix and server), made once.
 if [ -z "${TARNWICK_BENCH_WINE:-}" ]; then
@@ -22,8 +22,8 @@ if [ -z "${TARNWICK_BENCH_WINE:-}" ]; then
   TARNWICK_BENCH_WINE=1 exec bash "$root/scripts/wine-env.sh" bash "$0" "$@"
 fi
 
-(cd "$root" && cmake --preset windows >/dev/null &&
-  cmake --build --preset windows --target tarnwick >/dev/null) >&2
+(cd "$root" && configurePreset windows &&
+  cmake --build --preset windows --target tarnwick -j "$(buildJobs)" >/dev/null) >&2
 tarnwick="$root/build/windows/tarnwick.exe"
 emulator="$(command -v wine)" || fail "wine is missing"
 out="$root/build/bench/windows"

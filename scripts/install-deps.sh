@@ -26,7 +26,7 @@ case "${1:-test}" in
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   cross) need+=("${cross[@]}") ;;
   windows) need+=("${windows[@]}") ;;
-  all) need+=("${test[@]}" libbenchmark-dev clang libclang-rt-14-dev time valgrind
+  all) need+=("${test[@]}" clang libclang-rt-14-dev time valgrind
               python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|test|fuzz|cross|windows|all]" >&2; exit 2 ;;
 esac

@@ -69,6 +69,34 @@ buildCommit() {
   echo "${hash:0:7}"
 }
 
+# The menu code of the door-state record is bytes 28 and 29, least significant first. The sample
+# node's record holds 04 00 (the main menu); its jump to the files menu makes them 05 00.
+menuCodeOffset=28
+
+# menuCodeBytes FILE: the menu code's two bytes of FILE in hex, "05 00".
+menuCodeBytes() {
+  od -A n -t x1 -j "$menuCodeOffset" -N 2 "$1" | xargs
+}
+
+# setMenuCode FILE CODE: bytes 28-29 of FILE become CODE (0 to 255) and 00, in place.
+setMenuCode() {
+  printf "\\$(printf %03o "$2")\\000" |
+    dd of="$1" bs=1 seek="$menuCodeOffset" count=2 conv=notrunc status=none
+}
+
+# isFilesJump BEFORE AFTER: true when AFTER is BEFORE with the menu code 05 00 and no other byte
+# changed, as a jump to the files menu leaves it; else says on standard error what differs.
+isFilesJump() {
+  local code changed
+  code="$(menuCodeBytes "$2")"
+  [ "$code" = "05 00" ] || { echo "the menu code is $code, not 05 00" >&2; return 1; }
+  # cmp lists each differing byte, numbered from 1, and exits 1 when there are any.
+  changed="$(cmp -l "$1" "$2" |
+    awk -v code="$menuCodeOffset" '$1 - 1 != code && $1 - 1 != code + 1 { print $1 - 1 }' |
+    xargs)" || true
+  [ -z "$changed" ] || { echo "bytes besides the menu code changed: $changed" >&2; return 1; }
+}
+
 # configurePreset NAME: configures the CMake preset NAME of the source tree in the current
 # directory, quietly, with warnings as errors when TARNWICK_WERROR is ON (as CI sets it). Every
 # script configures a preset so, and none rebuilds a tree that another built.

@@ -81,15 +81,14 @@ checkBinary() {
   mkdir -p "$scratch/check"
   cp -R "$root/sample/node1" "$node"
   local record="$node/NWORK/DOORS.TMP" sample="$root/sample/node1/NWORK/DOORS.TMP"
-  [ "$(od -A n -t x1 -j 28 -N 1 "$record" | tr -d ' ')" = 04 ] || fail "the sample node is not at 04"
+  [ "$(menuCodeBytes "$record")" = "04 00" ] || fail "the sample node is not at 04 00"
   local output
   output="$(cd "$scratch/check" && "$@" "$binary" node1 files </dev/null)" ||
     fail "$binary node1 files ended with status $?"
   printf '%s\n' "$output" | tr -d '\r' | tail -n 1
   printf '%s' "$output" | grep -q 'Jumping from Main Menu to Files Menu\.' ||
     fail "$binary did not report the jump"
-  [ "$(od -A n -t x1 -j 28 -N 1 "$record" | tr -d ' ')" = 05 ] || fail "$binary did not set byte 28 to 05"
-  [ "$(cmp -l "$sample" "$record" | wc -l)" -eq 1 ] || fail "$binary changed more than byte 28"
+  isFilesJump "$sample" "$record" || fail "$binary did not make the jump to the files menu"
 }
 
 # release ARCHITECTURE PRESET MACHINE LAUNCHER...: build, check and pack one architecture.

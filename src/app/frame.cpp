@@ -65,7 +65,7 @@ ReportLine failureReportLine(const ProgramError& error) noexcept {
 }
 
 int runProgram(int argc, const char* const* argv) {
-    platform::startProcess();
+    platform::switchSystemErrorBoxesOff();
     platform::ignoreKeyboardBreak();
     console::ConsoleState console;
     console::startConsole(console);

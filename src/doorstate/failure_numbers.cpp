@@ -11,7 +11,7 @@ namespace {
 
 using platform::Failure;
 
-constexpr std::size_t stepCount = 8;
+constexpr std::size_t stepCount = static_cast<std::size_t>(FileStep::Close) + 1;
 constexpr std::size_t failureCount = static_cast<std::size_t>(Failure::Other) + 1;
 
 struct FailureRow {

@@ -5,10 +5,10 @@
 
 namespace tarnwick::platform {
 
-/// Sets what the process needs before its first system call: on Windows, no system error box
-/// (a drive without its disk, or a failing one, answers with an error code instead of the retry
-/// box). Nothing on Linux.
-void startProcess() noexcept;
+/// Switches the system's error boxes off for the process, before its first system call: on
+/// Windows a drive without its disk, or a failing one, then answers with an error code instead
+/// of the retry box. Nothing on Linux, which has none.
+void switchSystemErrorBoxesOff() noexcept;
 
 /// Waits for the given number of milliseconds, an interruption included.
 void pauseFor(int milliseconds) noexcept;

@@ -24,7 +24,7 @@ using tarnwick::testing::hasConsole;
 TEST(WindowsProcessTest, StartShowsNoSystemErrorBox) {
     ::SetErrorMode(0);
 
-    platform::startProcess();
+    platform::switchSystemErrorBoxesOff();
 
     const UINT mode = ::GetErrorMode();
     EXPECT_EQ(static_cast<UINT>(SEM_FAILCRITICALERRORS),

@@ -6,7 +6,7 @@
 
 namespace tarnwick::platform {
 
-void startProcess() noexcept {}
+void switchSystemErrorBoxesOff() noexcept {}
 
 void pauseFor(int milliseconds) noexcept {
     timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};

@@ -5,7 +5,7 @@
 
 namespace tarnwick::platform {
 
-void startProcess() noexcept {
+void switchSystemErrorBoxesOff() noexcept {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
