@@ -197,7 +197,7 @@ platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
     }
     // The root is its text without a separator while names are added, so that each name is the
     // separator and the name.
-    lexical.knownLength = hostPath.size();
+    lexical.givenDirectoryLength = hostPath.size();
     forEachName(path.names, [&](std::string_view name) {
         if (name == ".") {
             return;
@@ -208,7 +208,7 @@ platform::HostPath resolveLexically(const DosPathText& path, PathStart start,
             }
             const std::size_t cut = hostPath.rfind(form.separator);
             hostPath.resize(cut == std::string::npos ? root.size() : std::max(cut, root.size()));
-            lexical.knownLength = std::min(lexical.knownLength, hostPath.size());
+            lexical.givenDirectoryLength = std::min(lexical.givenDirectoryLength, hostPath.size());
             return;
         }
         // An empty extension is no extension: "NWORK." names NWORK.
@@ -251,7 +251,7 @@ HostFile findHostFile(std::string_view typedPath, StepLocation location) {
             }
         }
         file.path = resolveLexically(text, start, form, location);
-        file.path.startNative = directory.nativePath();
+        file.path.givenDirectoryNative = directory.nativePath();
     }
 
     const std::string& hostPath = file.path.text;

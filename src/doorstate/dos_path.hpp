@@ -45,7 +45,7 @@ PathStart startAt(std::string_view hostDirectory, const platform::HostPathForm& 
 
 /// Puts the names after the root or after the current directory (taken as it is, but for the
 /// separators at its end), skipping empty names and ".", and letting ".." drop the name before
-/// it, for host paths of the given form (separator, drives). The host path's known length is
+/// it, for host paths of the given form (separator, drives). The host path's given directory is
 /// the bytes that came from the current directory. Raises 64 when ".." climbs above the root or
 /// the resolved path is longer than maxResolvedPathLength.
 platform::HostPath resolveLexically(const DosPathText& path, PathStart start,

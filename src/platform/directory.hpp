@@ -35,13 +35,12 @@ struct FileLookup {
 };
 
 /// Looks up the file that path names, each name as typed. path is resolved (not a root); its
-/// first knownLength bytes came from a directory the host gave and are taken as they are. Where
-/// the host's names are case-sensitive, each name is replaced in place by the host's own spelling
-/// of it (the same length). Failures: PathNotFound (a directory of the path is missing or is not
-/// a directory), Stale (the names changed while they were looked at: two looks disagree, or a
-/// directory went stale on a network file system's server; to be looked up again),
-/// AmbiguousName, TooManyOpenFiles, OutOfMemory, DeviceError, NotReady, NoDrive, MediaError,
-/// Other.
+/// first givenDirectoryLength bytes came from a directory the host gave and are taken as they are.
+/// Where the host's names are case-sensitive, each name is replaced in place by the host's own
+/// spelling of it (the same length). Failures: PathNotFound (a directory of the path is missing or
+/// is not a directory), Stale (the names changed while they were looked at: two looks disagree, or
+/// a directory went stale on a network file system's server; to be looked up again), AmbiguousName,
+/// TooManyOpenFiles, OutOfMemory, DeviceError, NotReady, NoDrive, MediaError, Other.
 FileLookup lookUpFile(HostPath& path) noexcept;
 
 } // namespace tarnwick::platform

@@ -50,8 +50,10 @@ struct HostPath {
     std::string text;            // names separated by the host's separator
     std::size_t rootLength = 0;  // its root: "" (the host's single root), "C:" or "\\SERVER\SHARE"
     bool onNetworkShare = false; // the root is a network share's, not a drive's
-    std::size_t knownLength = 0; // leading bytes that came from startNative's directory
-    std::u16string startNative;  // that directory's native spelling (HostDirectory::native)
+    // The leading bytes that came from a directory the host gave, and that directory's native
+    // spelling (HostDirectory::native).
+    std::size_t givenDirectoryLength = 0;
+    std::u16string givenDirectoryNative;
 };
 
 } // namespace tarnwick::platform

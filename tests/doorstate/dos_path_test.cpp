@@ -35,7 +35,7 @@ TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
     struct TextCase {
         const char* dosPath;
         const char* hostPath;
-        std::size_t knownLength;
+        std::size_t givenDirectoryLength;
     };
     const TextCase cases[] = {
         {"NODE1\\NWORK\\DOORS.TMP", "/srv/bbs/NODE1/NWORK/DOORS.TMP", 8},
@@ -68,7 +68,7 @@ TEST(DosPathTextTest, ResolvesDriveSeparatorsAndDotsByTheText) {
         SCOPED_TRACE(c.dosPath);
         const platform::HostPath lexical = resolveText(c.dosPath, "/srv/bbs");
         EXPECT_EQ(lexical.text, c.hostPath);
-        EXPECT_EQ(lexical.knownLength, c.knownLength);
+        EXPECT_EQ(lexical.givenDirectoryLength, c.givenDirectoryLength);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(DosPathTextTest, HostDirectoryStartsAtItsDriveOrShare) {
         bool onNetworkShare;
         const char* dosPath;
         const char* hostPath;
-        std::size_t knownLength;
+        std::size_t givenDirectoryLength;
     };
     const StartCase cases[] = {
         {"C:\\BBS\\", drivePathForm, "C:", false, "NODE1", "C:\\BBS\\NODE1", 6},
@@ -256,7 +256,7 @@ TEST(DosPathTextTest, HostDirectoryStartsAtItsDriveOrShare) {
         EXPECT_EQ(resolved.text, c.hostPath);
         EXPECT_EQ(resolved.rootLength, std::string_view(c.root).size());
         EXPECT_EQ(resolved.onNetworkShare, c.onNetworkShare);
-        EXPECT_EQ(resolved.knownLength, c.knownLength);
+        EXPECT_EQ(resolved.givenDirectoryLength, c.givenDirectoryLength);
     }
 }
 

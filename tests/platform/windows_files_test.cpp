@@ -142,8 +142,8 @@ TEST_F(WindowsFilesTest, PathFromADirectoryNamesItsFileWhateverWasAskedSince) {
         EXPECT_EQ(since.failure, Failure::None);
     }
     HostPath path = hostPath("??\\DOORS.TMP");
-    path.knownLength = current.length;
-    path.startNative = current.nativePath();
+    path.givenDirectoryLength = current.length;
+    path.givenDirectoryNative = current.nativePath();
     const FileLookup found = lookUpFile(path);
     EXPECT_EQ(found.failure, Failure::None);
     EXPECT_TRUE(found.exists);
@@ -151,8 +151,8 @@ TEST_F(WindowsFilesTest, PathFromADirectoryNamesItsFileWhateverWasAskedSince) {
     EXPECT_EQ(openFile(path, Access::ReadOnly).failure, Failure::None);
     EXPECT_EQ(createFile(path), Failure::Exists);
     HostPath beside = hostPath("??\\NEW.TMP");
-    beside.knownLength = current.length;
-    beside.startNative = current.nativePath();
+    beside.givenDirectoryLength = current.length;
+    beside.givenDirectoryNative = current.nativePath();
     EXPECT_EQ(createFile(beside), Failure::None);
     EXPECT_TRUE(fs::exists(named / "NEW.TMP"));
 }

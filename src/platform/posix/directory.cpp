@@ -148,17 +148,17 @@ NameMatches findNameIn(std::span<char> path, std::size_t nameStart, std::size_t 
     return findNameIgnoringCase(directory.get(), name);
 }
 
-/// Looks up, from the first name after knownLength on, each name of the directory that the
+/// Looks up, from the first name after givenDirectoryLength on, each name of the directory that the
 /// first directoryLength bytes of path name, replacing a name by the one entry that differs
 /// from it only in case when there is none spelled exactly so. PathNotFound unless every name is
 /// a directory.
 Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
-                          std::size_t knownLength) noexcept {
-    if (knownLength + 1 >= directoryLength) {
+                          std::size_t givenDirectoryLength) noexcept {
+    if (givenDirectoryLength + 1 >= directoryLength) {
         // Nothing after the working directory, so the working directory itself has gone.
         return Failure::PathNotFound;
     }
-    std::size_t nameStart = knownLength + 1;
+    std::size_t nameStart = givenDirectoryLength + 1;
     for (;;) {
         const std::string_view directory(path.data(), directoryLength);
         const std::size_t nameEnd = std::min(directory.find('/', nameStart), directoryLength);
@@ -249,7 +249,7 @@ HostDirectory currentDirectory() noexcept {
 
 FileLookup lookUpFile(HostPath& resolved) noexcept {
     const std::span<char> hostPath(resolved.text.data(), resolved.text.size());
-    const std::size_t knownLength = resolved.knownLength;
+    const std::size_t givenDirectoryLength = resolved.givenDirectoryLength;
     const std::string_view path(hostPath.data(), hostPath.size());
     const std::size_t lastSeparator = path.rfind('/');
     // The file itself is always found by reading its directory, so that a host's spelling of it
@@ -258,7 +258,7 @@ FileLookup lookUpFile(HostPath& resolved) noexcept {
     // common case, no directory on the way is looked at.
     NameMatches matches = findNameIn(hostPath, lastSeparator + 1, path.size());
     if (isGone(matches.errorCode) && lastSeparator > 0) {
-        const Failure directories = findEachDirectory(hostPath, lastSeparator, knownLength);
+        const Failure directories = findEachDirectory(hostPath, lastSeparator, givenDirectoryLength);
         if (directories != Failure::None) {
             return {false, directories};
         }

@@ -82,19 +82,19 @@ WidePath toWidePath(const HostPath& path, std::size_t length) noexcept {
     } else if (path.rootLength > 0 && bytes.size() > path.rootLength) {
         converted = appendWide(wide, used, "\\\\?\\");
     }
-    const std::size_t knownLength = std::min(path.knownLength, bytes.size());
-    if (converted && !path.startNative.empty() && knownLength > taken) {
+    const std::size_t givenDirectoryLength = std::min(path.givenDirectoryLength, bytes.size());
+    if (converted && !path.givenDirectoryNative.empty() && givenDirectoryLength > taken) {
         // The part that came from the directory goes back to the system as it gave it: its
         // characters that code page 437 lacks are '?' in the bytes.
-        const std::u16string_view native = path.startNative;
+        const std::u16string_view native = path.givenDirectoryNative;
         const std::size_t from = unitsOfCharacters(native, taken);
-        const std::size_t count = unitsOfCharacters(native, knownLength) - from;
+        const std::size_t count = unitsOfCharacters(native, givenDirectoryLength) - from;
         converted = count < wide.text.size() - used;
         if (converted) {
             std::copy_n(native.begin() + static_cast<std::ptrdiff_t>(from), count,
                         wide.text.begin() + static_cast<std::ptrdiff_t>(used));
             used += count;
-            taken = knownLength;
+            taken = givenDirectoryLength;
         }
     }
     wide.valid = converted && appendWide(wide, used, bytes.substr(taken));
