@@ -258,7 +258,8 @@ FileLookup lookUpFile(HostPath& resolved) noexcept {
     // common case, no directory on the way is looked at.
     NameMatches matches = findNameIn(hostPath, lastSeparator + 1, path.size());
     if (isGone(matches.errorCode) && lastSeparator > 0) {
-        const Failure directories = findEachDirectory(hostPath, lastSeparator, givenDirectoryLength);
+        const Failure directories =
+            findEachDirectory(hostPath, lastSeparator, givenDirectoryLength);
         if (directories != Failure::None) {
             return {false, directories};
         }

@@ -23,9 +23,9 @@ struct WidePath {
 };
 
 /// The first length bytes of the host path (code page 437) in UTF-16; the bytes that came from a
-/// directory the host gave are that directory's own UTF-16 (path.givenDirectoryNative). A fully resolved
-/// path (on a drive, "X:\...", or a share) gets the prefix that makes the system take it as it
-/// is, so that no trailing dot or blank is dropped and no name is taken for a device: the
+/// directory the host gave are that directory's own UTF-16 (path.givenDirectoryNative). A fully
+/// resolved path (on a drive, "X:\...", or a share) gets the prefix that makes the system take it
+/// as it is, so that no trailing dot or blank is dropped and no name is taken for a device: the
 /// program's own text rules have already decided what the path means.
 WidePath toWidePath(const HostPath& path, std::size_t length) noexcept;
 
