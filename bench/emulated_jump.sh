@@ -3,6 +3,10 @@
 # "$emulator" "$tarnwick" and "$emulator" "$floor" each jump the sample node's record to the files
 # menu, times them against each other ($repeats repeats of $rounds rounds, with "$out/runner"), and
 # prints the table row LABEL with the medians and the ratios. UNDER names the emulator in messages.
+# shellcheck shell=bash
+# The names it reads (root, out, emulator, tarnwick, floor, repeats, rounds) are the sourcing
+# script's.
+# shellcheck disable=SC2154
 timeEmulatedJump() {
   local under="$1" label="$2" program
   for program in "$tarnwick NODE1 FILES" "$floor NODE1"; do

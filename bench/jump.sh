@@ -24,6 +24,6 @@ case $old in
      esac ;;
 esac
 
-printf "\\$(printf %03o "$code")\\000" |
+printf '%b' "\\$(printf %04o "$code")\\0000" |
   dd of="$file" bs=1 seek=28 count=2 conv=notrunc,fdatasync status=none || exit 255
 echo "Jumping from $from to $to."

@@ -265,8 +265,10 @@ callsTarnwick="$(totalCalls "$out/strace-count-tarnwick.txt")"
 callsFloor="$(totalCalls "$out/strace-count-floor.txt")"
 callsRealistic="$(totalCalls "$out/strace-count-realistic.txt")"
 callsTerminal="$(totalCalls "$out/strace-count-terminal.txt")"
-[ -n "$callsTarnwick" ] && [ -n "$callsFloor" ] && [ -n "$callsRealistic" ] &&
-  [ -n "$callsTerminal" ] || fail "no total in the strace -c output"
+if [ -z "$callsTarnwick" ] || [ -z "$callsFloor" ] || [ -z "$callsRealistic" ] ||
+  [ -z "$callsTerminal" ]; then
+  fail "no total in the strace -c output"
+fi
 
 # directoryReads NAME COMMAND...: per directory that COMMAND opens as one, a line
 # "PATH<tab>openat<tab>getdents64<tab>close" with its calls of each; strace -y names the file
@@ -462,7 +464,7 @@ quickFlag=()
   echo "- node directory: $where; the commands run there with the relative node path NODE1;"
   echo "  the realistic jump is given the absolute lower-case path <scratch>/srv/bbs/node1 as"
   echo "  typed$realisticNote, a few dozen entries in each directory on the way, NWORK of" \
-    "$(ls -A "$nwork" | wc -l) entries"
+    "$(find "$nwork" -mindepth 1 -maxdepth 1 | wc -l) entries"
   echo "- each pair timed alone, both pinned to core $core, each run once a round in an order"
   echo "  drawn at random each round: $repeats repeats of $rounds rounds ($slowRounds for the"
   echo "  scripts, /bin/true and startup, $lookupRounds for the lookups); a repeat's ratio is the"

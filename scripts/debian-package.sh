@@ -1,5 +1,6 @@
 # Sourced by scripts/package.sh and scripts/release.sh, after scripts/lib.sh: makes the Debian
 # package of one build tree and checks it.
+# shellcheck shell=bash
 
 # The files that README says the package installs, below /usr (cmake --install writes them below
 # its prefix).
@@ -19,7 +20,9 @@ makeDebianPackage() {
   rm -f "$build"/tarnwick_*.deb
   (cd "$build" && SOURCE_DATE_EPOCH="$(sourceDateEpoch)" cpack -G DEB >/dev/null)
   local debs=("$build"/tarnwick_*.deb)
-  [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single tarnwick_*.deb in $build"
+  if [ ! -f "${debs[0]}" ] || [ ${#debs[@]} -ne 1 ]; then
+    fail "cpack made no single tarnwick_*.deb in $build"
+  fi
   deb="${debs[0]}"
 }
 

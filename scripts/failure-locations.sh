@@ -66,7 +66,7 @@ diff -u --label 'src/common/step_locations.hpp' --label 'packaging/tarnwick.1' \
   fail "the man page's address table does not list the code's step locations, in the code's order"
 while IFS=$'\t' read -r address description; do
   case "$description" in
-    '' | *$'\t'* | *'\'* | [.\']*) fail "packaging/tarnwick.1, $address: the description must be plain text" ;;
+    '' | *$'\t'* | *\\* | [.\']*) fail "packaging/tarnwick.1, $address: the description must be plain text" ;;
   esac
   LC_ALL=C grep -q '^[ -~]*$' <<<"$description" || fail "packaging/tarnwick.1, $address: not plain ASCII"
   [ "${#description}" -le "$widest" ] ||

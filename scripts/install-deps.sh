@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tarnwick need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|fuzz|cross|windows|all]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|fuzz|cross|windows|lint|all]   (default: test)
 #   cross: the arm64 and armhf cross compilers, qemu's user-mode emulators and GoogleTest's
 #   sources, to build and test those binaries on this machine.
 #   windows: MinGW-w64 with the posix thread model, GoogleTest's sources, wine to run the
 #   tests, util-linux's script for the console tests' pseudo-terminal, zip for the release.
+#   lint: clang-format, clang-tidy and shellcheck, and what the native and Windows builds need
+#   to be configured, whose compile databases clang-tidy reads.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -20,15 +22,18 @@ cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static googletest
 test=(libgtest-dev libvterm-dev screen strace zsh fish systemd)
 # The Windows build and its tests; the tests that start tarnwick.exe are built natively.
 windows=(g++-mingw-w64-x86-64-posix googletest wine wine64 bsdutils zip libgtest-dev libvterm-dev)
+lint=(clang-format clang-tidy shellcheck g++-mingw-w64-x86-64-posix googletest libgtest-dev
+      libvterm-dev)
 case "${1:-test}" in
   build) ;;
   test) need+=("${test[@]}") ;;
   fuzz) need+=(clang libclang-rt-14-dev libvterm-dev) ;;
   cross) need+=("${cross[@]}") ;;
   windows) need+=("${windows[@]}") ;;
+  lint) need+=("${lint[@]}") ;;
   all) need+=("${test[@]}" clang libclang-rt-14-dev time valgrind
-              python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|test|fuzz|cross|windows|all]" >&2; exit 2 ;;
+              python3 dpkg-dev lintian man-db file "${cross[@]}" "${windows[@]}" "${lint[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|cross|windows|lint|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -80,7 +80,7 @@ menuCodeBytes() {
 
 # setMenuCode FILE CODE: bytes 28-29 of FILE become CODE (0 to 255) and 00, in place.
 setMenuCode() {
-  printf "\\$(printf %03o "$2")\\000" |
+  printf '%b' "\\$(printf %04o "$2")\\0000" |
     dd of="$1" bs=1 seek="$menuCodeOffset" count=2 conv=notrunc status=none
 }
 

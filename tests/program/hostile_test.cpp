@@ -64,8 +64,8 @@ TEST_F(HostileTest, RecordThatIsNoOrdinaryFileEndsInAnErrorAndNothingChanges) {
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
-             p.copy(address.sun_path, sizeof address.sun_path - 1);
-             bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+             (void)p.copy(address.sun_path, sizeof address.sun_path - 1);
+             EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
              close(fd);
          }},
         {"symlink to a directory", [this](const std::string& p) {

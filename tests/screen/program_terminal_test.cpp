@@ -88,7 +88,7 @@ LoggedCall firstCallAfter(const std::vector<std::string>& calls, const std::stri
         if (markerSeen && match) {
             const std::string name = calls[i].substr(0, calls[i].find('(') + 1);
             const auto number =
-                std::count_if(calls.begin(), calls.begin() + i + 1,
+                std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                               [&](const std::string& call) { return call.rfind(name, 0) == 0; });
             return {name.substr(0, name.size() - 1), static_cast<int>(number)};
         }
