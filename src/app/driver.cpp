@@ -50,6 +50,37 @@ Text fromNameOf(std::int16_t code) {
     return name;
 }
 
+/// The row of the menu word, or nullptr for a word that names no menu.
+const MenuRow* menuOf(const Text& keyword) {
+    for (const MenuRow& row : menuTable) {
+        if (keyword == row.keyword) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+/// The three lines that open a jump: the version in yellow, then the title and the notice.
+void printBanner(const DriverState& state, console::ConsoleState& console) {
+    console::setColor(console, yellow, black);
+    console::printLine(console, state.versionText);
+    console::setColor(console, brightWhite, black);
+    console::printLine(console, state.titleText);
+    console::printLine(console, state.noticeText);
+}
+
+/// The report line: "Jumping from FROM to TO.", the menus in yellow.
+void printJumpReport(const DriverState& state, console::ConsoleState& console) {
+    console::printText(console, "Jumping from ");
+    console::setColor(console, yellow, black);
+    console::printText(console, state.fromName);
+    console::setColor(console, brightWhite, black);
+    console::printText(console, " to ");
+    console::setColor(console, yellow, black);
+    console::printText(console, state.toName);
+    console::printLine(console, ".");
+}
+
 } // namespace
 
 void runDriver(DriverState& state, std::string_view commandTail, console::ConsoleState& console) {
@@ -68,12 +99,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
         return;
     }
 
-    console::setColor(console, yellow, black);
-    console::printLine(console, state.versionText);
-    console::setColor(console, brightWhite, black);
-    console::printLine(console, state.titleText);
-    console::printLine(console, state.noticeText);
-
+    printBanner(state, console);
     state.menuKeyword = trimBlanks(upperCase(state.wordTable.slot(2)));
 
     // The node path as typed, whose names are looked up; what is shown is slot 1, upper-cased.
@@ -81,13 +107,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     // What was printed is out before the file is touched, whatever happens to the file.
     console::flushOutput(console);
     jump.readDoorStateRecord();
-    const MenuRow* chosen = nullptr;
-    for (const MenuRow& row : menuTable) {
-        if (state.menuKeyword == row.keyword) {
-            chosen = &row;
-            break;
-        }
-    }
+    const MenuRow* chosen = menuOf(state.menuKeyword);
     if (chosen == nullptr) {
         console::printText(console, "Error: ");
         console::printLine(console, state.menuKeyword);
@@ -97,15 +117,7 @@ void runDriver(DriverState& state, std::string_view commandTail, console::Consol
     console::flushOutput(console);
     // The report names the code that the write overwrote, whatever the host did since the read.
     state.fromName = fromNameOf(jump.writeDoorStateRecord(chosen->menuCode));
-
-    console::printText(console, "Jumping from ");
-    console::setColor(console, yellow, black);
-    console::printText(console, state.fromName);
-    console::setColor(console, brightWhite, black);
-    console::printText(console, " to ");
-    console::setColor(console, yellow, black);
-    console::printText(console, state.toName);
-    console::printLine(console, ".");
+    printJumpReport(state, console);
 }
 
 std::vector<std::string_view> menuKeywords() {

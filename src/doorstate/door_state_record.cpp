@@ -153,6 +153,42 @@ void undoShortWrite(platform::File& file, std::span<const std::uint8_t> found, s
     }
 }
 
+/// Writes bytes at offset into the open file, syncs it and closes it: Done, or FileGone when the
+/// file went away under it. A write that comes back short is undone over what the write's own
+/// read found, then "Disk full".
+StepMet writeInPlace(platform::File& file, std::span<const std::uint8_t> bytes, std::size_t offset,
+                     std::span<const std::uint8_t> found) {
+    const platform::IoResult written = file.writeAt(bytes, offset);
+    if (isGoneUnderOpenFile(written.failure)) {
+        return StepMet::FileGone;
+    }
+    if (written.failure != platform::Failure::None) {
+        raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
+    }
+    if (written.count < bytes.size()) {
+        undoShortWrite(file, found, offset, written.count);
+        (void)file.close();
+        raiseError(ErrorNumber::DiskFull, locations::writeRecord);
+    }
+    // Synced before the close, so that a jump that is reported is on the disk. A sync that fails
+    // is not undone: what reached the disk cannot be told.
+    const platform::Failure synced = file.syncData();
+    if (isGoneUnderOpenFile(synced)) {
+        return StepMet::FileGone;
+    }
+    if (synced != platform::Failure::None) {
+        raiseFailure(synced, FileStep::Sync, locations::writeSync);
+    }
+    const platform::Failure closed = file.close();
+    if (isGoneUnderOpenFile(closed)) {
+        return StepMet::FileGone;
+    }
+    if (closed != platform::Failure::None) {
+        raiseFailure(closed, FileStep::Close, locations::writeClose);
+    }
+    return StepMet::Done;
+}
+
 } // namespace
 
 std::int16_t menuCode(const DoorStateRecord& record) noexcept {
@@ -299,34 +335,10 @@ StepMet DoorStateJump::writeOnce(std::int16_t code, std::int16_t& overwritten) {
     const std::span<const std::uint8_t> bytes =
         holdsWholeRecord ? std::span<const std::uint8_t>(jumped.bytes).subspan(menuCodeOffset, 2)
                          : std::span<const std::uint8_t>(jumped.bytes);
-    const platform::IoResult written = file.writeAt(bytes, offset);
-    if (isGoneUnderOpenFile(written.failure)) {
-        return StepMet::FileGone;
-    }
-    if (written.failure != platform::Failure::None) {
-        raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
-    }
-    if (written.count < bytes.size()) {
-        undoShortWrite(file, std::span<const std::uint8_t>(found.bytes).first(read.count), offset,
-                       written.count);
-        (void)file.close();
-        raiseError(ErrorNumber::DiskFull, locations::writeRecord);
-    }
-    // Synced before the close, so that a jump that is reported is on the disk. A sync that fails
-    // is not undone: what reached the disk cannot be told.
-    const platform::Failure synced = file.syncData();
-    if (isGoneUnderOpenFile(synced)) {
-        return StepMet::FileGone;
-    }
-    if (synced != platform::Failure::None) {
-        raiseFailure(synced, FileStep::Sync, locations::writeSync);
-    }
-    const platform::Failure closed = file.close();
-    if (isGoneUnderOpenFile(closed)) {
-        return StepMet::FileGone;
-    }
-    if (closed != platform::Failure::None) {
-        raiseFailure(closed, FileStep::Close, locations::writeClose);
+    const StepMet met = writeInPlace(file, bytes, offset,
+                                     std::span<const std::uint8_t>(found.bytes).first(read.count));
+    if (met != StepMet::Done) {
+        return met;
     }
     record = jumped;
     recordLength = recordSize;

@@ -148,6 +148,47 @@ NameMatches findNameIn(std::span<char> path, std::size_t nameStart, std::size_t 
     return findNameIgnoringCase(directory.get(), name);
 }
 
+/// Finds the directory that the name at nameStart..nameEnd of path stands for, in the directory
+/// the bytes before it name: the entry spelt so, else the one entry equal to it without case,
+/// which then replaces it in path. None, or why not.
+Failure findDirectoryName(std::span<char> path, std::size_t nameStart,
+                          std::size_t nameEnd) noexcept {
+    int status = directoryStatus(PathPrefix(path, nameEnd).get());
+    int exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
+    // A stat that misses a name and an lstat that finds it may have seen two different entries
+    // (a host re-pointing a node's link, re-creating a directory): the name is looked at again.
+    // Only a link that points nowhere at every look is a directory that is missing.
+    const bool entrySeen = status == ENOENT && exactEntry == 0;
+    for (int look = 1; status == ENOENT && exactEntry == 0 && look < danglingLooks; ++look) {
+        status = directoryStatus(PathPrefix(path, nameEnd).get());
+        exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
+    }
+    if (entrySeen && status == ENOENT && exactEntry == ENOENT) {
+        // An entry one look found and the next did not: the looks disagree.
+        return Failure::Stale;
+    }
+    // Only when no entry has exactly this name, not even a dangling link, may one that differs in
+    // case stand for it.
+    if (status == ENOENT && exactEntry != 0 && exactEntry != ENOENT) {
+        return lookupFailure(exactEntry);
+    }
+    if (status == ENOENT && exactEntry == ENOENT) {
+        const NameMatches matches = findNameIn(path, nameStart, nameEnd);
+        if (matches.errorCode != 0) {
+            return scanFailure(matches.errorCode);
+        }
+        if (matches.count != 1) {
+            return matches.count > 1 ? Failure::AmbiguousName : Failure::PathNotFound;
+        }
+        status = directoryStatus(PathPrefix(path, nameEnd).get());
+        if (status == ENOENT) {
+            // The scan found the entry that the stat then misses.
+            return Failure::Stale;
+        }
+    }
+    return status == 0 ? Failure::None : lookupFailure(status);
+}
+
 /// Looks up, from the first name after givenDirectoryLength on, each name of the directory that the
 /// first directoryLength bytes of path name, replacing a name by the one entry that differs
 /// from it only in case when there is none spelled exactly so. PathNotFound unless every name is
@@ -158,50 +199,12 @@ Failure findEachDirectory(std::span<char> path, std::size_t directoryLength,
         // Nothing after the working directory, so the working directory itself has gone.
         return Failure::PathNotFound;
     }
-    std::size_t nameStart = givenDirectoryLength + 1;
-    for (;;) {
+    for (std::size_t nameStart = givenDirectoryLength + 1;;) {
         const std::string_view directory(path.data(), directoryLength);
         const std::size_t nameEnd = std::min(directory.find('/', nameStart), directoryLength);
-        int status = directoryStatus(PathPrefix(path, nameEnd).get());
-        int exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
-        // A stat that misses a name and an lstat that finds it may have seen two different
-        // entries (a host re-pointing a node's link, re-creating a directory): the name is looked
-        // at again. Only a link that points nowhere at every look is a directory that is missing.
-        const bool entrySeen = status == ENOENT && exactEntry == 0;
-        for (int look = 1; status == ENOENT && exactEntry == 0 && look < danglingLooks; ++look) {
-            status = directoryStatus(PathPrefix(path, nameEnd).get());
-            exactEntry = status == ENOENT ? entryStatus(PathPrefix(path, nameEnd).get()) : 0;
-        }
-        if (entrySeen && status == ENOENT && exactEntry == ENOENT) {
-            // An entry one look found and the next did not: the looks disagree.
-            return Failure::Stale;
-        }
-        if (status == ENOENT) {
-            // Only when no entry has exactly this name, not even a dangling link, may one that
-            // differs in case stand for it.
-            if (exactEntry != 0 && exactEntry != ENOENT) {
-                return lookupFailure(exactEntry);
-            }
-            if (exactEntry == ENOENT) {
-                const NameMatches matches = findNameIn(path, nameStart, nameEnd);
-                if (matches.errorCode != 0) {
-                    return scanFailure(matches.errorCode);
-                }
-                if (matches.count > 1) {
-                    return Failure::AmbiguousName;
-                }
-                if (matches.count == 0) {
-                    return Failure::PathNotFound;
-                }
-                status = directoryStatus(PathPrefix(path, nameEnd).get());
-                if (status == ENOENT) {
-                    // The scan found the entry that the stat then misses.
-                    return Failure::Stale;
-                }
-            }
-        }
-        if (status != 0) {
-            return lookupFailure(status);
+        if (const Failure failure = findDirectoryName(path, nameStart, nameEnd);
+            failure != Failure::None) {
+            return failure;
         }
         if (nameEnd == directoryLength) {
             return Failure::None;
