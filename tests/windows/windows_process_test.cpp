@@ -14,6 +14,7 @@
 #include "console/cp437.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
+#include "platform/windows/break_handler.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick {
@@ -60,10 +61,13 @@ TEST(WindowsProcessTest, BreakKeysDoNotEndTheRun) {
     breaksSeen = 0;
 
     int sent = 0;
-    for (const DWORD event : {static_cast<DWORD>(CTRL_C_EVENT),
-                              static_cast<DWORD>(CTRL_BREAK_EVENT)}) {
-        SCOPED_TRACE(event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break");
+    std::string notSent;
+    for (const DWORD event :
+         {static_cast<DWORD>(CTRL_C_EVENT), static_cast<DWORD>(CTRL_BREAK_EVENT)}) {
+        const char* key = event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break";
+        SCOPED_TRACE(key);
         if (::GenerateConsoleCtrlEvent(event, 0) == 0) {
+            notSent += std::string(notSent.empty() ? "" : " and ") + key;
             continue;
         }
         ++sent;
@@ -71,8 +75,29 @@ TEST(WindowsProcessTest, BreakKeysDoNotEndTheRun) {
         EXPECT_TRUE(breaksArrive(sent)) << "the event was not delivered";
     }
     ::SetConsoleCtrlHandler(countBreak, FALSE);
-    if (sent == 0) {
-        GTEST_SKIP() << "the console generates no break events here";
+    if (!notSent.empty()) {
+        // wine sends no Ctrl-Break; the handler's answer to it is checked directly below.
+        GTEST_SKIP() << "the console cannot send " << notSent << " here";
+    }
+}
+
+// The handler itself, for the events a console can send, whether or not this one sends them.
+TEST(WindowsProcessTest, BreakHandlerTakesTheBreakKeysAndLetsTheEndingEventsEndTheRun) {
+    struct EventCase {
+        const char* name;
+        DWORD event;
+        BOOL handled;
+    };
+    const EventCase cases[] = {
+        {"Ctrl-C", CTRL_C_EVENT, TRUE},
+        {"Ctrl-Break", CTRL_BREAK_EVENT, TRUE},
+        {"console closed", CTRL_CLOSE_EVENT, FALSE},
+        {"log-off", CTRL_LOGOFF_EVENT, FALSE},
+        {"shut-down", CTRL_SHUTDOWN_EVENT, FALSE},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::windows::ignoreBreakKeys(c.event), c.handled);
     }
 }
 
