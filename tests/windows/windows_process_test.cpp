@@ -11,10 +11,10 @@
 #include <windows.h>
 
 #include "console/console.hpp"
-#include "console/cp437.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/windows/break_handler.hpp"
+#include "support/cp437_reference.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick {
@@ -129,8 +129,8 @@ std::u16string cellsAt(SHORT line, std::size_t count) {
 std::u16string glyphsOf(std::string_view bytes) {
     std::u16string glyphs;
     for (const char byte : bytes) {
-        glyphs.push_back(
-            static_cast<char16_t>(console::glyphCodePoint(static_cast<std::uint8_t>(byte))));
+        glyphs.push_back(static_cast<char16_t>(
+            tarnwick::testing::referenceGlyph(static_cast<std::uint8_t>(byte))));
     }
     return glyphs;
 }
