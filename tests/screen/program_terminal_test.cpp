@@ -244,6 +244,32 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     EXPECT_EQ(session.takePendingInput(), "abc\x1b[Ad");
 }
 
+// Keys typed after the cursor report, more than one read of the reply takes, go back after the
+// keys typed before it, every one in its order.
+TEST_F(ProgramTerminalTest, KeysTypedAfterTheCursorReportComeBackAfterTheKeysBeforeIt) {
+    const std::string after = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+    PtySession session(25, 80);
+    session.answerQueries(true, milliseconds(30));
+    ASSERT_TRUE(session.typeAhead("ab"));
+    ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
+    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    // Held while the report and then the keys arrive, so that they wait behind it together.
+    session.sendSignal(SIGSTOP);
+    const int shortestReport = 6; // ESC [ 1 ; 1 R
+    for (int waited = 0; waited < 200 && session.pendingInput() < shortestReport; ++waited) {
+        session.readFor(milliseconds(10));
+    }
+    ASSERT_GE(session.pendingInput(), shortestReport) << "no cursor report came";
+    session.typeKeys(after);
+    session.sendSignal(SIGCONT);
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    EXPECT_EQ(session.takePendingInput(), "ab" + after);
+}
+
 // A key that sends what looks like a cursor report (xterm's Ctrl-F3, ESC[1;5R) is a key: typed
 // before the query, or arriving during the wait just ahead of the terminal's report, it comes
 // back with the key after it, in order, and the screen is drawn at the real cursor.
@@ -401,8 +427,8 @@ TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
     }
 }
 
-// Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and
-// nothing else changes.
+// Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys from the refused one
+// on are lost, and nothing else changes.
 TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
     const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
@@ -419,23 +445,35 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
         giveBacks = callNumbers(ioctlCalls(dir() / "count.log"), "TIOCSTI");
         ASSERT_EQ(giveBacks.size(), 3U);
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
-    PtySession session(25, 80);
-    ASSERT_TRUE(session.typeAhead("xyz"));
-    const std::string inject = "ioctl:error=EIO:when=" + std::to_string(giveBacks.front()) +
-                               ".." + std::to_string(giveBacks.back());
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
-    const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
-    ASSERT_GE(calls.size(), static_cast<std::size_t>(giveBacks.front()));
-    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("TIOCSTI"),
-              std::string::npos);
-    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("INJECTED"),
-              std::string::npos);
-    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
-    EXPECT_EQ(session.takePendingInput(), "");
+    struct RefusalCase {
+        const char* name;
+        std::size_t firstRefused; // of the three give-backs
+        std::size_t lastRefused;
+        const char* keysLeft;
+    };
+    const RefusalCase cases[] = {
+        {"every key refused", 0, 2, ""},
+        {"the second key refused: it and the key after it are lost", 1, 1, "x"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        PtySession session(25, 80);
+        ASSERT_TRUE(session.typeAhead("xyz"));
+        const int refused = giveBacks[c.firstRefused];
+        const std::string inject = "ioctl:error=EIO:when=" + std::to_string(refused) + ".." +
+                                   std::to_string(giveBacks[c.lastRefused]);
+        ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+        const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
+        ASSERT_GE(calls.size(), static_cast<std::size_t>(refused));
+        EXPECT_NE(calls[static_cast<std::size_t>(refused) - 1].find("TIOCSTI"), std::string::npos);
+        EXPECT_NE(calls[static_cast<std::size_t>(refused) - 1].find("INJECTED"), std::string::npos);
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+        EXPECT_EQ(session.takePendingInput(), c.keysLeft);
+    }
 }
 
 // The return to the run's setting after the cursor query fails (the second TCSETS, the terminal
