@@ -13,6 +13,7 @@
 #include "console/console.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
+#include "platform/terminal.hpp"
 #include "platform/windows/break_handler.hpp"
 #include "support/cp437_reference.hpp"
 #include "support/windows_host.hpp"
@@ -99,6 +100,94 @@ TEST(WindowsProcessTest, BreakHandlerTakesTheBreakKeysAndLetsTheEndingEventsEndT
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::windows::ignoreBreakKeys(c.event), c.handled);
     }
+}
+
+// The start's description of the console: the window's size (not the buffer's), the cursor
+// counted from the window's top-left corner, and unknown outside the window.
+TEST(WindowsProcessTest, StartDescribesTheWindowAndTheCursorInIt) {
+    if (!hasConsole()) {
+        GTEST_SKIP() << "no console";
+    }
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    ASSERT_NE(::GetConsoleScreenBufferInfo(output, &before), 0);
+    const SMALL_RECT window = before.srWindow;
+    const int width = window.Right - window.Left + 1;
+    const int height = window.Bottom - window.Top + 1;
+    // A buffer taller than the window, the window moved down into it, where the console allows.
+    const SHORT below = 3;
+    const SMALL_RECT moved{window.Left, static_cast<SHORT>(window.Top + below), window.Right,
+                           static_cast<SHORT>(window.Bottom + below)};
+    const bool windowMoved =
+        ::SetConsoleScreenBufferSize(
+            output, COORD{before.dwSize.X, static_cast<SHORT>(before.dwSize.Y + below)}) != 0 &&
+        ::SetConsoleWindowInfo(output, TRUE, &moved) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    ASSERT_NE(::GetConsoleScreenBufferInfo(output, &now), 0);
+    const SMALL_RECT shown = now.srWindow;
+
+    struct CursorCase {
+        const char* name;
+        SHORT x;
+        SHORT y;
+        platform::CursorReport expected;
+    };
+    const CursorCase cases[] = {
+        {"top left", shown.Left, shown.Top, {true, 1, 1}},
+        {"last cell", shown.Right, shown.Bottom, {true, height, width}},
+        {"end of the first line", shown.Right, shown.Top, {true, 1, width}},
+        {"above the window", shown.Left, static_cast<SHORT>(shown.Top - 1), {}},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.y < 0) {
+            continue;
+        }
+        ASSERT_NE(::SetConsoleCursorPosition(output, COORD{c.x, c.y}), 0);
+        // The window follows the cursor that is placed outside it: put back where it was.
+        ::SetConsoleWindowInfo(output, TRUE, &shown);
+        const platform::ConsoleDescription console = platform::describeConsole();
+        EXPECT_TRUE(console.outputIsTerminal);
+        EXPECT_TRUE(console.inputIsTerminal);
+        EXPECT_TRUE(console.cells);
+        EXPECT_EQ(console.size.columns, width);
+        EXPECT_EQ(console.size.lines, height);
+        EXPECT_EQ(console.cursor.known, c.expected.known);
+        EXPECT_EQ(console.cursor.line, c.expected.line);
+        EXPECT_EQ(console.cursor.column, c.expected.column);
+    }
+    ::SetConsoleWindowInfo(output, TRUE, &window);
+    ::SetConsoleScreenBufferSize(output, before.dwSize);
+    ::SetConsoleCursorPosition(output, before.dwCursorPosition);
+    if (!windowMoved) {
+        GTEST_SKIP() << "the console cannot move its window inside a taller buffer here";
+    }
+}
+
+// Standard input is the console only when it answers as one: a file or NUL is redirected input.
+TEST(WindowsProcessTest, StartTellsTheConsoleFromARedirectedInput) {
+    if (!hasConsole()) {
+        GTEST_SKIP() << "no console";
+    }
+    const HANDLE console = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    struct InputCase {
+        const char* name;
+        HANDLE input;
+        bool terminal;
+    };
+    const InputCase cases[] = {{"the console", console, true}, {"NUL", nul, false}};
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetStdHandle(STD_INPUT_HANDLE, c.input);
+        const platform::ConsoleDescription described = platform::describeConsole();
+        EXPECT_TRUE(described.outputIsTerminal);
+        EXPECT_EQ(described.inputIsTerminal, c.terminal);
+    }
+    ::SetStdHandle(STD_INPUT_HANDLE, console);
+    ::CloseHandle(nul);
 }
 
 struct ConsoleTextCase {
