@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "console/console.hpp"
+#include "platform/console_cells.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
@@ -222,6 +223,38 @@ std::u16string glyphsOf(std::string_view bytes) {
             tarnwick::testing::referenceGlyph(static_cast<std::uint8_t>(byte))));
     }
     return glyphs;
+}
+
+// The bell takes no cell and leaves the cursor where it was, with processed output (where BEL
+// sounds) and without it (where it would be written as a glyph, so nothing is written).
+TEST(WindowsProcessTest, BellTakesNoCellWhateverTheOutputMode) {
+    if (!hasConsole()) {
+        GTEST_SKIP() << "no console";
+    }
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    ASSERT_NE(::GetConsoleMode(output, &mode), 0);
+    for (const bool processed : {true, false}) {
+        SCOPED_TRACE(processed ? "processed output" : "raw output");
+        ::SetConsoleMode(output, processed ? (mode | ENABLE_PROCESSED_OUTPUT)
+                                           : (mode & ~static_cast<DWORD>(ENABLE_PROCESSED_OUTPUT)));
+        CONSOLE_SCREEN_BUFFER_INFO before{};
+        ASSERT_NE(::GetConsoleScreenBufferInfo(output, &before), 0);
+        const SHORT line = before.dwCursorPosition.Y;
+        ::SetConsoleCursorPosition(output, COORD{0, line});
+        ::WriteConsoleW(output, L"ab", 2, nullptr, nullptr);
+        ::SetConsoleCursorPosition(output, COORD{1, line});
+
+        platform::ringConsoleBell();
+
+        CONSOLE_SCREEN_BUFFER_INFO after{};
+        ASSERT_NE(::GetConsoleScreenBufferInfo(output, &after), 0);
+        EXPECT_EQ(after.dwCursorPosition.X, 1);
+        EXPECT_EQ(after.dwCursorPosition.Y, line);
+        EXPECT_EQ(cellsAt(line, 2), u"ab");
+        ::SetConsoleMode(output, mode);
+        ::WriteConsoleW(output, L"\r\n", 2, nullptr, nullptr);
+    }
 }
 
 // A console of two lines has no text area and line N: its text goes out as a stream, each byte
