@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <csignal>
@@ -142,6 +143,19 @@ protected:
         return {tarnwickCommand(words), utf8Terminal, dir(), input};
     }
 
+    // A jump to the files menu started with typedAhead waiting in the terminal's input, the
+    // terminal answering the cursor query 30 ms after it; succeeds once the query is out.
+    ::testing::AssertionResult startJumpAskingTheCursor(PtySession& session,
+                                                        std::string_view typedAhead) {
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        session.answerQueries(true, milliseconds(30));
+        if (!session.typeAhead(typedAhead) || !session.start(tarnwick({"node1", "files"})) ||
+            !session.waitForOutput("\x1b[6n")) {
+            return ::testing::AssertionFailure() << "the cursor was not asked";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The command started with & by a shell with job control: in a process group of its own that
     // is not the terminal's foreground group, with the terminal as its standard input.
     PtyProgram inBackground(const std::vector<std::string>& command) {
@@ -228,12 +242,8 @@ TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
 // Keys typed before the query and while it waits, an arrow key among them, go back to the
 // terminal's input in their order, unseen on the drawn screen.
 TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    session.answerQueries(true, milliseconds(30));
-    ASSERT_TRUE(session.typeAhead("ab"));
-    ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
-    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    ASSERT_TRUE(startJumpAskingTheCursor(session, "ab"));
     session.typeKeys("c\x1b[Ad");
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
@@ -248,12 +258,8 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
 // keys typed before it, every one in its order.
 TEST_F(ProgramTerminalTest, KeysTypedAfterTheCursorReportComeBackAfterTheKeysBeforeIt) {
     const std::string after = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    session.answerQueries(true, milliseconds(30));
-    ASSERT_TRUE(session.typeAhead("ab"));
-    ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
-    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    ASSERT_TRUE(startJumpAskingTheCursor(session, "ab"));
     // Held while the report and then the keys arrive, so that they wait behind it together.
     session.sendSignal(SIGSTOP);
     const int shortestReport = 6; // ESC [ 1 ; 1 R
