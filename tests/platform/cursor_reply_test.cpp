@@ -39,6 +39,11 @@ TEST(CursorReplyTest, ReportIsFoundAndEveryOtherByteKeptInOrder) {
         {"keys alone are no report", "a", "\x1b[5;R", false, 0, 0, "", ""},
         {"a full input queue keeps no byte after it", fullQueue, "\x1b[4;4Rz", true, 4, 4,
          fullQueue, ""},
+        {"a report that does not fit keeps no byte after it", std::string(4093, 'k'), "\x1b[4;4Rz",
+         true, 4, 4, std::string(4093, 'k'), ""},
+        {"a report that just fits is kept, and is a key once a later one comes",
+         std::string(4090, 'k'), "\x1b[1;5R\x1b[4;4R", true, 4, 4,
+         std::string(4090, 'k') + "\x1b[1;5R", ""},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);

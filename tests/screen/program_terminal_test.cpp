@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <csignal>
@@ -142,6 +143,19 @@ protected:
         return {tarnwickCommand(words), utf8Terminal, dir(), input};
     }
 
+    // A jump to the files menu started with typedAhead waiting in the terminal's input, the
+    // terminal answering the cursor query 30 ms after it; succeeds once the query is out.
+    ::testing::AssertionResult startJumpAskingTheCursor(PtySession& session,
+                                                        std::string_view typedAhead) {
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        session.answerQueries(true, milliseconds(30));
+        if (!session.typeAhead(typedAhead) || !session.start(tarnwick({"node1", "files"})) ||
+            !session.waitForOutput("\x1b[6n")) {
+            return ::testing::AssertionFailure() << "the cursor was not asked";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The command started with & by a shell with job control: in a process group of its own that
     // is not the terminal's foreground group, with the terminal as its standard input.
     PtyProgram inBackground(const std::vector<std::string>& command) {
@@ -239,12 +253,8 @@ TEST_F(ProgramTerminalTest, BackgroundRunMakesNoTerminalChange) {
 // Keys typed before the query and while it waits, an arrow key among them, go back to the
 // terminal's input in their order, unseen on the drawn screen.
 TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
     PtySession session(25, 80);
-    session.answerQueries(true, milliseconds(30));
-    ASSERT_TRUE(session.typeAhead("ab"));
-    ASSERT_TRUE(session.start(tarnwick({"node1", "files"})));
-    ASSERT_TRUE(session.waitForOutput("\x1b[6n"));
+    ASSERT_TRUE(startJumpAskingTheCursor(session, "ab"));
     session.typeKeys("c\x1b[Ad");
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 0);
@@ -253,6 +263,28 @@ TEST_F(ProgramTerminalTest, KeysTypedAheadOfTheCursorReportComeBackInOrder) {
     EXPECT_EQ(lineShowing(session, "[A"), 0) << "a key given back was echoed";
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
     EXPECT_EQ(session.takePendingInput(), "abc\x1b[Ad");
+}
+
+// Keys typed after the cursor report, more than one read of the reply takes, go back after the
+// keys typed before it, every one in its order.
+TEST_F(ProgramTerminalTest, KeysTypedAfterTheCursorReportComeBackAfterTheKeysBeforeIt) {
+    const std::string after = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    PtySession session(25, 80);
+    ASSERT_TRUE(startJumpAskingTheCursor(session, "ab"));
+    // Held while the report and then the keys arrive, so that they wait behind it together.
+    session.sendSignal(SIGSTOP);
+    const int shortestReport = 6; // ESC [ 1 ; 1 R
+    for (int waited = 0; waited < 200 && session.pendingInput() < shortestReport; ++waited) {
+        session.readFor(milliseconds(10));
+    }
+    ASSERT_GE(session.pendingInput(), shortestReport) << "no cursor report came";
+    session.typeKeys(after);
+    session.sendSignal(SIGCONT);
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+    EXPECT_EQ(session.takePendingInput(), "ab" + after);
 }
 
 // A key that sends what looks like a cursor report (xterm's Ctrl-F3, ESC[1;5R) is a key: typed
@@ -412,8 +444,8 @@ TEST_F(ProgramTerminalTest, TerminalThatCannotBeToldIsNotChanged) {
     }
 }
 
-// Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys are lost, and
-// nothing else changes.
+// Where the kernel refuses TIOCSTI (EIO: dev.tty.legacy_tiocsti=0) the keys from the refused one
+// on are lost, and nothing else changes.
 TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
     const std::string unavailable = traceUnavailable();
     if (!unavailable.empty()) {
@@ -430,23 +462,35 @@ TEST_F(ProgramTerminalTest, RefusedGiveBackLosesTheKeysButNotTheJump) {
         giveBacks = callNumbers(ioctlCalls(dir() / "count.log"), "TIOCSTI");
         ASSERT_EQ(giveBacks.size(), 3U);
     }
-    writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
-    PtySession session(25, 80);
-    ASSERT_TRUE(session.typeAhead("xyz"));
-    const std::string inject = "ioctl:error=EIO:when=" + std::to_string(giveBacks.front()) +
-                               ".." + std::to_string(giveBacks.back());
-    ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(recordedCode(dir()), filesMenuCode);
-    const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
-    ASSERT_GE(calls.size(), static_cast<std::size_t>(giveBacks.front()));
-    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("TIOCSTI"),
-              std::string::npos);
-    EXPECT_NE(calls[static_cast<std::size_t>(giveBacks.front()) - 1].find("INJECTED"),
-              std::string::npos);
-    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
-    EXPECT_EQ(session.takePendingInput(), "");
+    struct RefusalCase {
+        const char* name;
+        std::size_t firstRefused; // of the three give-backs
+        std::size_t lastRefused;
+        const char* keysLeft;
+    };
+    const RefusalCase cases[] = {
+        {"every key refused", 0, 2, ""},
+        {"the second key refused: it and the key after it are lost", 1, 1, "x"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("node1/NWORK/DOORS.TMP", patternedRecord());
+        PtySession session(25, 80);
+        ASSERT_TRUE(session.typeAhead("xyz"));
+        const int refused = giveBacks[c.firstRefused];
+        const std::string inject = "ioctl:error=EIO:when=" + std::to_string(refused) + ".." +
+                                   std::to_string(giveBacks[c.lastRefused]);
+        ASSERT_TRUE(session.start(traced({"node1", "files"}, dir() / "inject.log", inject)));
+        ASSERT_TRUE(session.waitForExit());
+        EXPECT_EQ(session.exitStatus(), 0);
+        EXPECT_EQ(recordedCode(dir()), filesMenuCode);
+        const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
+        ASSERT_GE(calls.size(), static_cast<std::size_t>(refused));
+        EXPECT_NE(calls[static_cast<std::size_t>(refused) - 1].find("TIOCSTI"), std::string::npos);
+        EXPECT_NE(calls[static_cast<std::size_t>(refused) - 1].find("INJECTED"), std::string::npos);
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+        EXPECT_EQ(session.takePendingInput(), c.keysLeft);
+    }
 }
 
 // The return to the run's setting after the cursor query fails (the second TCSETS, the terminal

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/binary_under_test.hpp"
+#include "support/cp437_reference.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
 #include "support/pty_harness.hpp"
@@ -34,29 +35,6 @@ constexpr int brightWhite = 15;
 int terminalIndex(int pcColour) {
     constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return ansiOrder[pcColour & 7] + ((pcColour & 8) != 0 ? 8 : 0);
-}
-
-// The code page 437 glyphs of the bytes outside printable ASCII that the cases use.
-char32_t glyphOf(std::uint8_t byte) {
-    if (byte >= 0x20 && byte < 0x7F) {
-        return byte;
-    }
-    struct Glyph {
-        std::uint8_t byte;
-        char32_t codePoint;
-    };
-    constexpr Glyph glyphs[] = {
-        {0x01, U'\u263A'}, {0x08, U'\u25D8'}, {0x1B, U'\u2190'}, {0x7F, U'\u2302'},
-        {0x82, U'\u00E9'}, {0x90, U'\u00C9'}, {0x9B, U'\u00A2'}, {0xB0, U'\u2591'},
-        {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
-    };
-    for (const Glyph& glyph : glyphs) {
-        if (glyph.byte == byte) {
-            return glyph.codePoint;
-        }
-    }
-    ADD_FAILURE() << "no glyph listed for byte " << static_cast<int>(byte);
-    return U'?';
 }
 
 enum class Origin {
@@ -198,7 +176,7 @@ private:
         if (column > columnCount) {
             lineEnd();
         }
-        cellAt(line, column) = {glyphOf(byte), origin, foreground, background};
+        cellAt(line, column) = {referenceGlyph(byte), origin, foreground, background};
         ++column;
     }
 

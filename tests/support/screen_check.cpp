@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "common/error.hpp"
-#include "console/cp437.hpp"
 #include "support/console_script.hpp"
+#include "support/cp437_reference.hpp"
 
 namespace tarnwick::testing {
 
@@ -22,7 +22,7 @@ bool isBlank(char32_t codePoint) {
 
 char32_t expectedCodePoint(std::uint8_t byte, bool utf8) {
     if (utf8) {
-        return console::glyphCodePoint(byte);
+        return referenceGlyph(byte);
     }
     return (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) ? U'?' : static_cast<char32_t>(byte);
 }

@@ -14,8 +14,8 @@
 
 #include "console/cell_renderer.hpp"
 #include "console/console.hpp"
-#include "console/cp437.hpp"
 #include "support/console_script.hpp"
+#include "support/cp437_reference.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
 #include "support/temp_dir.hpp"
@@ -295,9 +295,9 @@ void runModel(Model& model, int lines, int columns, const Script& script) {
                 foundText
                     ? static_cast<unsigned char>(bottomLine[static_cast<std::size_t>(column - 1)])
                     : ' ');
-            const auto glyph = cell.asFound
-                                   ? foundGlyph
-                                   : static_cast<unsigned>(console::glyphCodePoint(cell.byte));
+            const auto glyph =
+                cell.asFound ? foundGlyph
+                             : static_cast<unsigned>(tarnwick::testing::referenceGlyph(cell.byte));
             const unsigned attribute =
                 cell.asFound ? foundAttribute : console::cellAttribute(cell.colours);
             const CHAR_INFO& got =

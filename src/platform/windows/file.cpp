@@ -1,18 +1,30 @@
 // Files by handle on Windows: shared opens with CreateFileW, reads and writes at an offset
-// through an OVERLAPPED on the synchronous handle, FlushFileBuffers before the close.
+// through an OVERLAPPED on the synchronous handle, FlushFileBuffers before the close. Every
+// Win32 call of this file goes through the one table of file_calls.hpp.
 #include "platform/file.hpp"
 
 #include <utility>
 
 #include <windows.h>
 
+#include "platform/windows/file_calls.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace tarnwick::platform {
 
+namespace windows {
+
+FileCalls& fileCalls() noexcept {
+    static FileCalls calls;
+    return calls;
+}
+
+} // namespace windows
+
 namespace {
 
 using windows::failureOf;
+using windows::fileCalls;
 using windows::toWidePath;
 
 HANDLE handleOf(std::intptr_t handle) noexcept {
@@ -53,8 +65,8 @@ constexpr DWORD sharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
     OVERLAPPED position = atOffset(offset);
     DWORD count = 0;
-    if (::ReadFile(handleOf(handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-                   &position) == 0) {
+    if (fileCalls().readFile(handleOf(handle), buffer.data(), static_cast<DWORD>(buffer.size()),
+                             &count, &position) == 0) {
         const DWORD error = ::GetLastError();
         // At or past the end of the file a read at an offset fails instead of reading nothing.
         if (error == ERROR_HANDLE_EOF) {
@@ -68,8 +80,8 @@ IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noex
 IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept {
     OVERLAPPED position = atOffset(offset);
     DWORD count = 0;
-    if (::WriteFile(handleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count,
-                    &position) == 0) {
+    if (fileCalls().writeFile(handleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                              &count, &position) == 0) {
         return {0, failureOf(::GetLastError())};
     }
     return {count, Failure::None};
@@ -80,15 +92,15 @@ IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset
 Failure File::cutTo(std::uint64_t length) noexcept {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(length);
-    if (::SetFilePointerEx(handleOf(handle), end, nullptr, FILE_BEGIN) == 0 ||
-        ::SetEndOfFile(handleOf(handle)) == 0) {
+    if (fileCalls().setFilePointerEx(handleOf(handle), end, nullptr, FILE_BEGIN) == 0 ||
+        fileCalls().setEndOfFile(handleOf(handle)) == 0) {
         return failureOf(::GetLastError());
     }
     return Failure::None;
 }
 
 Failure File::syncData() noexcept {
-    if (::FlushFileBuffers(handleOf(handle)) == 0) {
+    if (fileCalls().flushFileBuffers(handleOf(handle)) == 0) {
         const Failure failure = failureOf(::GetLastError());
         // No other process's lock can refuse the flush of what was written.
         return failure == Failure::SharingViolation ? Failure::Other : failure;
@@ -98,13 +110,13 @@ Failure File::syncData() noexcept {
 
 // Only a disk file is used: a console, a pipe or a device (NUL, COM1) is "Other".
 FileStatus File::status() const noexcept {
-    if (::GetFileType(handleOf(handle)) != FILE_TYPE_DISK) {
+    if (fileCalls().getFileType(handleOf(handle)) != FILE_TYPE_DISK) {
         FileStatus other;
         other.kind = FileKind::Other;
         return other;
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    if (::GetFileInformationByHandle(handleOf(handle), &information) == 0) {
+    if (fileCalls().getFileInformationByHandle(handleOf(handle), &information) == 0) {
         return toFailedStatus(failureOf(::GetLastError()));
     }
     return toFileStatus(information.dwFileAttributes);
@@ -121,7 +133,7 @@ Failure File::close() noexcept {
     if (handle == closedHandle) {
         return Failure::None;
     }
-    if (::CloseHandle(handleOf(std::exchange(handle, closedHandle))) == 0) {
+    if (fileCalls().closeHandle(handleOf(std::exchange(handle, closedHandle))) == 0) {
         return failureOf(::GetLastError());
     }
     return Failure::None;
@@ -133,8 +145,8 @@ OpenResult openFile(const HostPath& path, Access access) noexcept {
         return {File(), Failure::Other};
     }
     const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const HANDLE opened = ::CreateFileW(wide.text.data(), desired, sharedAccess, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened = fileCalls().createFileW(wide.text.data(), desired, sharedAccess, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         return {File(), failureOf(::GetLastError())};
     }
@@ -147,8 +159,9 @@ Failure createFile(const HostPath& path) noexcept {
         return Failure::Other;
     }
     // Never read-only: the program must be able to write what it created.
-    const HANDLE created = ::CreateFileW(wide.text.data(), GENERIC_WRITE, sharedAccess, nullptr,
-                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE created =
+        fileCalls().createFileW(wide.text.data(), GENERIC_WRITE, sharedAccess, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         return failureOf(::GetLastError());
     }

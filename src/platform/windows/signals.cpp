@@ -4,20 +4,16 @@
 
 #include <windows.h>
 
+#include "platform/windows/break_handler.hpp"
+
 namespace tarnwick::platform {
 
-namespace {
-
-// TRUE: handled, so the default handler (which ends the process) is not called. Closing the
-// console, logging off and shutting down still end the run.
-BOOL WINAPI ignoreBreakKeys(DWORD event) {
+BOOL WINAPI windows::ignoreBreakKeys(DWORD event) {
     return (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? TRUE : FALSE;
 }
 
-} // namespace
-
 void ignoreKeyboardBreak() noexcept {
-    SetConsoleCtrlHandler(ignoreBreakKeys, TRUE);
+    SetConsoleCtrlHandler(windows::ignoreBreakKeys, TRUE);
 }
 
 // A break key prints nothing onto a console's cells and flushes no output.
