@@ -12,7 +12,6 @@
 #include "doorstate/door_state_record.hpp"
 #include "platform/windows/file_calls.hpp"
 #include "support/temp_dir.hpp"
-#include "support/windows_host.hpp"
 
 namespace tarnwick::doorstate {
 namespace {
