@@ -68,13 +68,10 @@ int runProgram(int argc, const char* const* argv) {
     platform::startProcess();
     platform::ignoreKeyboardBreak();
     console::ConsoleState console;
-    console::startConsole(console);
-    // The terminal's break setting matters only while the program draws on it: with output
-    // redirected nothing of the run shows on the terminal, and its settings are left alone.
-    const bool drawsOnTerminal = !console.outputRedirected;
-    if (drawsOnTerminal) {
-        platform::switchBreakCheckingOff();
-    }
+    console::startConsoleOnStandardOutput(console);
+    // Only on the terminal the program draws on: with output redirected nothing of the run shows
+    // on a terminal, and its settings are left alone.
+    platform::turnEchoAndBreakFlushOff();
 
     int status = normalExitStatus;
     DriverState driver;
@@ -90,7 +87,7 @@ int runProgram(int argc, const char* const* argv) {
     }
 
     console::finishConsole(console);
-    platform::restoreBreakChecking();
+    platform::putBackTerminalModes();
     return status;
 }
 

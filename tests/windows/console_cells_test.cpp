@@ -18,6 +18,7 @@
 #include "support/console_script.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
+#include "support/test_console.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
@@ -251,20 +252,14 @@ const LoneKey loneKeys[] = {
 // The model after the same script on a screen of that size, the cursor at the top left.
 struct Model {
     console::ConsoleState state;
-    std::string bytes; // the escape renderer's output, not compared
+    CapturedOutput output; // the escape renderer's output, not compared
 };
 
 void runModel(Model& model, int lines, int columns, const Script& script) {
-    console::ConsoleStart start;
-    start.outputRedirected = false;
-    start.inputRedirected = false;
-    start.utf8 = true;
-    start.width = columns;
-    start.height = lines;
-    start.cursorKnown = true;
-    start.cursor = {1, 1};
-    model.state.capturedOutput = &model.bytes;
-    console::startConsoleWith(model.state, start);
+    startTestConsole(
+        model.state,
+        {.outputIsTerminal = true, .inputIsTerminal = true, .size = {columns, lines}, .utf8 = true},
+        console::CursorPosition{1, 1}, model.output);
     const auto steps = parseScript(scriptWords(script));
     ASSERT_TRUE(steps.has_value());
     for (const ScriptStep& step : *steps) {
@@ -361,7 +356,7 @@ TEST_P(ConsoleCellsTest, CellsAndCursorEqualTheModel) {
     EXPECT_EQ(0U, driver.exitStatus());
     Model model;
     runModel(model, cellCase.lines, cellCase.columns, *cellCase.script);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ConsoleCellsTest, ::testing::ValuesIn(cellCases),
@@ -387,7 +382,7 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     EXPECT_EQ(0U, driver.exitStatus());
     Model model;
     runModel(model, 25, 80, reportScript);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
 }
 
 // A node directory NODE1 in a fresh directory of wine's temporary directory, with NWORK and a
@@ -481,7 +476,7 @@ TEST_P(ProgramCellsTest, CellsAndCursorEqualTheModel) {
     EXPECT_EQ(0U, program.exitStatus());
     Model model;
     runModel(model, programCase.lines, programCase.columns, programCase.script);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
     EXPECT_EQ(programCase.withWords ? 5 : 4, tree.menuCode());
 }
 
@@ -514,7 +509,7 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     Model model;
     runModel(model, lines, columns,
              failureReportScript("Path not found in module TARNWICK at address 1000:0100"));
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen, hostStatus));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen(), hostStatus));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "console/cp437.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
+#include "support/test_console.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick {
@@ -126,16 +127,11 @@ TEST(WindowsProcessTest, ConsoleTooSmallForAScreenShowsEachBytesGlyph) {
             ASSERT_NE(::GetConsoleScreenBufferInfo(output, &before), 0);
             ::SetConsoleCursorPosition(output, COORD{0, before.dwCursorPosition.Y});
             console::ConsoleState console;
-            console::ConsoleStart start;
-            start.outputRedirected = false;
-            start.inputRedirected = false;
-            start.cellConsole = true;
-            start.width = 80;
-            start.height = 2;
-            start.cursorKnown = true;
-            start.cursor = {1, 1};
-            console::startConsoleWith(console, start);
-            ASSERT_EQ(console::ConsoleOutput::PlainTerminal, console.output);
+            tarnwick::testing::startTestConsole(
+                console,
+                {.outputIsTerminal = true, .inputIsTerminal = true, .cells = true, .size = {80, 2}},
+                console::CursorPosition{1, 1}, console::cellConsoleTextSink());
+            ASSERT_EQ(console::ConsoleOutput::PlainTerminal, console.output());
 
             console::printLine(console, c.text);
             console::printText(console, "AB");

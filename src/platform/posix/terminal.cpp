@@ -212,6 +212,8 @@ bool localeIsUtf8() noexcept {
         environmentValue("LC_ALL"), environmentValue("LC_CTYPE"), environmentValue("LANG")));
 }
 
+} // namespace
+
 // The reply is read with the terminal non-canonical and silent, so that it is neither held back
 // for a line end nor echoed onto the screen. The modes are set through standard output, open for
 // the whole run, whatever descriptor the reply is read from: both are the same terminal. Keys
@@ -219,7 +221,7 @@ bool localeIsUtf8() noexcept {
 // What waits before the query goes out was typed ahead, even where it looks like a report.
 // Without a report nothing goes back: the run is then a teletype, which discards its input at
 // the end.
-CursorReport queryCursorPosition() noexcept {
+CursorReport queryCursorGivingKeysBack() noexcept {
     const TerminalHandle terminal = openOutputTerminalForReading();
     if (terminal.get() < 0) {
         return {};
@@ -241,25 +243,19 @@ CursorReport queryCursorPosition() noexcept {
     return reader.report();
 }
 
-} // namespace
-
+// None of these questions stops a run in the background of its terminal: only a read or a
+// change of its settings would.
 ConsoleDescription describeConsole() noexcept {
     ConsoleDescription console;
     console.outputIsTerminal = isTerminal(STDOUT_FILENO);
     if (!console.outputIsTerminal) {
         return console;
     }
-    // Before anything is asked of the terminal or changed on it.
-    ignoreTerminalStops();
     console.inputIsTerminal = isTerminal(STDIN_FILENO);
     console.dumb = terminalIsDumb();
     console.size = standardOutputSize();
     console.utf8 = localeIsUtf8();
-    // From the background a read of the reply would stop the run (SIGTTIN).
     console.background = !runsInForegroundOf(STDOUT_FILENO);
-    if (!console.dumb && !console.background) {
-        console.cursor = queryCursorPosition();
-    }
     return console;
 }
 
