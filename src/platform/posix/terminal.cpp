@@ -22,6 +22,7 @@
 #include "platform/cursor_reply.hpp"
 #include "platform/file.hpp"
 #include "platform/locale_name.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -124,10 +125,8 @@ void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
         if (poll(&ready, 1, 0) <= 0) {
             return;
         }
-        const ssize_t count = read(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count =
+            posix::retryAfterSignal([&] { return read(fd, bytes.data(), bytes.size()); });
         if (count <= 0) {
             return;
         }
@@ -149,20 +148,18 @@ void readCursorReply(int fd, CursorReplyReader& reader) {
     const std::int64_t deadline = monotonicMilliseconds() + replyWaitMilliseconds;
     std::array<char, 32> bytes{};
     while (!reader.hasReport()) {
-        const std::int64_t remaining = deadline - monotonicMilliseconds();
-        if (remaining <= 0) {
-            return;
-        }
+        // A poll interrupted by a signal waits again only for what is left of the time.
         pollfd ready{fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(remaining));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
+        const int polled = posix::retryAfterSignal([&] {
+            const std::int64_t remaining = deadline - monotonicMilliseconds();
+            return remaining > 0 ? poll(&ready, 1, static_cast<int>(remaining)) : 0;
+        });
         if (polled <= 0) {
             return;
         }
-        const ssize_t count = read(fd, bytes.data(), bytes.size());
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+        const ssize_t count =
+            posix::retryAfterSignal([&] { return read(fd, bytes.data(), bytes.size()); });
+        if (count < 0 && errno == EAGAIN) {
             continue;
         }
         if (count <= 0) {
@@ -271,13 +268,11 @@ void writeStandardOutput(std::string_view bytes) noexcept {
     const char* next = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = write(STDOUT_FILENO, next, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written =
+            posix::retryAfterSignal([&] { return write(STDOUT_FILENO, next, left); });
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+            if (posix::retryAfterSignal([&] { return poll(&ready, 1, -1); }) < 0) {
                 return;
             }
             continue;
@@ -304,13 +299,7 @@ void waitForKey() noexcept {
         return;
     }
     char key = 0;
-    while (true) {
-        const ssize_t count = read(STDIN_FILENO, &key, 1);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        break;
-    }
+    posix::retryAfterSignal([&] { return read(STDIN_FILENO, &key, 1); });
     if (runsInForegroundOf(STDIN_FILENO)) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
