@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 
+#include "common/control_bytes.hpp"
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
 #include "console/cp437.hpp"
@@ -71,13 +72,13 @@ public:
 };
 
 void CellConsoleTextSink::bytesWritten(std::string_view bytes) noexcept {
-    constexpr char bell = 7;
     std::array<char16_t, 512> glyphs{};
     while (!bytes.empty()) {
         const std::size_t count = std::min(bytes.size(), glyphs.size());
         for (std::size_t at = 0; at < count; ++at) {
             const auto byte = static_cast<std::uint8_t>(bytes[at]);
-            const bool control = bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == bell;
+            const bool control = bytes[at] == controls::carriageReturn ||
+                                 bytes[at] == controls::lineFeed || bytes[at] == controls::bell;
             glyphs[at] = control ? char16_t{byte} : static_cast<char16_t>(glyphCodePoint(byte));
         }
         platform::writeConsoleText(std::span<const char16_t>(glyphs.data(), count));
@@ -317,8 +318,9 @@ void printReport(ConsoleState& console, std::string_view bytes) noexcept {
     screen.takePendingScroll();
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto byte = static_cast<std::uint8_t>(bytes[at]);
-        if (byte == '\r' || byte == '\n') {
-            if (byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+        if (byte == controls::carriageReturn || byte == controls::lineFeed) {
+            if (byte == controls::carriageReturn && at + 1 < bytes.size() &&
+                bytes[at + 1] == controls::lineFeed) {
                 ++at;
             }
             screen.endLine(console.currentColours);
