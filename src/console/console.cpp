@@ -116,6 +116,12 @@ void ConsoleState::beginOperation() {
         raiseError(ErrorNumber::OutOfMemory, locations::outOfMemory);
     }
     if (onTerminal()) {
+        takePendingScroll();
+    }
+}
+
+void ConsoleState::takePendingScroll() {
+    if (screenModel.scrollPending()) {
         screenModel.takePendingScroll();
     }
 }
@@ -314,8 +320,8 @@ void printReport(ConsoleState& console, std::string_view bytes) noexcept {
         console.buffer.append(bytes);
         return;
     }
+    console.takePendingScroll();
     Screen& screen = console.screenModel;
-    screen.takePendingScroll();
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto byte = static_cast<std::uint8_t>(bytes[at]);
         if (byte == controls::carriageReturn || byte == controls::lineFeed) {

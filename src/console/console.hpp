@@ -111,6 +111,7 @@ private:
     bool onTerminal() const;
     bool drawsWithEscapes() const;
     void beginOperation();
+    void takePendingScroll();
     void endOperation();
     void changeColours(int foreground, int background, const int* border);
     void print(std::string_view text, bool endsLine);

@@ -45,9 +45,7 @@ Cell& Screen::cellAt(int line, int column) {
 }
 
 void Screen::takePendingScroll() {
-    if (!pendingScroll) {
-        return;
-    }
+    assert(pendingScroll && "a scroll is pending");
     pendingScroll = false;
     scrollTextArea(startColours);
 }
