@@ -512,5 +512,26 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen(), hostStatus));
 }
 
+// A window too small for a text area and line N gets the program's text as a stream of its
+// bytes' glyphs, whatever the console's output code page would make of the bytes: an unknown
+// menu word of code page 437's 0x80 shows as its glyph, also in the UTF-8 code page, where the
+// byte alone is no character at all.
+TEST_F(ProgramCellsTest, WindowTooSmallForAScreenShowsEachBytesGlyph) {
+    const NodeTree tree(true);
+    const ScreenBuffer buffer(2, 40);
+    const ConsoleInput input;
+    const UINT codePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(65001);
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
+                         tarnwickCommandLine(tree, L"\u00c7"));
+    ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    const bool ended = program.endsWithin(driverTimeoutMilliseconds);
+    SetConsoleOutputCP(codePage);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(0U, program.exitStatus());
+    EXPECT_TRUE(buffer.showsWithin(L"Error: \u00c7", 0));
+    EXPECT_EQ(4, tree.menuCode());
+}
+
 } // namespace
 } // namespace tarnwick::testing
