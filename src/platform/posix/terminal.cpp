@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/cursor_reply.hpp"
@@ -24,6 +23,7 @@
 #include "platform/locale_name.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_modes.hpp"
+#include "platform/process.hpp"
 
 namespace tarnwick::platform {
 
@@ -111,12 +111,6 @@ TerminalHandle openOutputTerminalForReading() {
     return {fd, fd >= 0 ? File(fd) : File()};
 }
 
-std::int64_t monotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
-
 // Reads what is there now, without waiting: before the query, keys typed ahead only.
 void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
     std::array<char, 256> bytes{};
@@ -145,14 +139,14 @@ void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
 // keeps the order in which it was typed, and a report behind a key that looks like one is the
 // one taken.
 void readCursorReply(int fd, CursorReplyReader& reader) {
-    const std::int64_t deadline = monotonicMilliseconds() + replyWaitMilliseconds;
+    const std::uint64_t deadline = monotonicMilliseconds() + std::uint64_t{replyWaitMilliseconds};
     std::array<char, 32> bytes{};
     while (!reader.hasReport()) {
         // A poll interrupted by a signal waits again only for what is left of the time.
         pollfd ready{fd, POLLIN, 0};
         const int polled = posix::retryAfterSignal([&] {
-            const std::int64_t remaining = deadline - monotonicMilliseconds();
-            return remaining > 0 ? poll(&ready, 1, static_cast<int>(remaining)) : 0;
+            const std::uint64_t now = monotonicMilliseconds();
+            return now < deadline ? poll(&ready, 1, static_cast<int>(deadline - now)) : 0;
         });
         if (polled <= 0) {
             return;
