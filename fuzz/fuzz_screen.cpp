@@ -14,6 +14,7 @@
 #include "common/error.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "support/test_console.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ int terminalIndex(int pcColour) {
 
 void requireSameScreen(VTerm* terminal, const ConsoleState& console) {
     VTermScreen* screen = vterm_obtain_screen(terminal);
-    const auto& model = console.screen;
+    const auto& model = console.screen();
     for (int line = 1; line <= model.height(); ++line) {
         for (int column = 1; column <= model.width(); ++column) {
             const tarnwick::console::Cell& cell = model.cell(line, column);
@@ -90,7 +91,7 @@ void requireSameScreen(VTerm* terminal, const ConsoleState& console) {
 }
 
 void requireModelInvariants(const ConsoleState& console, bool cleared) {
-    const auto& model = console.screen;
+    const auto& model = console.screen();
     require(model.cursor().line >= 1 && model.cursor().line <= model.height() - 1);
     require(model.cursor().column >= 1 && model.cursor().column <= model.width() + 1);
     // Line N is never printed on: it is as found, or blank after a clear.
@@ -106,27 +107,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr int widths[] = {80, 40, 13, 132, 2, 1};
     constexpr int heights[] = {25, 10, 3, 4, 50};
     Input input(data, size);
-    tarnwick::console::ConsoleStart start;
-    start.outputRedirected = false;
-    start.inputRedirected = false;
-    start.utf8 = true;
-    start.width = widths[input.next() % std::size(widths)];
-    start.height = heights[input.next() % std::size(heights)];
-    start.cursorKnown = true;
-    start.cursor = {1 + input.next() % start.height, 1 + input.next() % start.width};
+    const int width = widths[input.next() % std::size(widths)];
+    const int height = heights[input.next() % std::size(heights)];
+    const tarnwick::console::CursorPosition cursor{1 + input.next() % height,
+                                                   1 + input.next() % width};
 
-    VTerm* terminal = vterm_new(start.height, start.width);
+    VTerm* terminal = vterm_new(height, width);
     vterm_set_utf8(terminal, 1);
     vterm_screen_reset(vterm_obtain_screen(terminal), 1);
-    const std::string place = "\x1b[" + std::to_string(start.cursor.line) + ";" +
-                              std::to_string(start.cursor.column) + "H";
+    const std::string place =
+        "\x1b[" + std::to_string(cursor.line) + ";" + std::to_string(cursor.column) + "H";
     vterm_input_write(terminal, place.data(), place.size());
 
-    std::string sent;
+    tarnwick::testing::CapturedOutput captured;
+    const std::string& sent = captured.bytes;
     ConsoleState console;
-    console.capturedOutput = &sent;
-    tarnwick::console::startConsoleWith(console, start);
-    require(console.output == tarnwick::console::ConsoleOutput::Screen);
+    tarnwick::testing::startTestConsole(
+        console,
+        {.outputIsTerminal = true, .inputIsTerminal = true, .size = {width, height}, .utf8 = true},
+        cursor, captured);
+    require(console.output() == tarnwick::console::ConsoleOutput::Screen);
 
     bool cleared = false;
     while (!input.empty()) {

@@ -1,17 +1,16 @@
 // Forming the command text and splitting it into words.
 #include "app/command_line.hpp"
 
+#include "common/control_bytes.hpp"
+
 namespace tarnwick::app {
 
 namespace {
 
 constexpr char blank = ' ';
-constexpr char tab = '\t';
-constexpr char carriageReturn = '\r';
-constexpr char nul = '\0';
 
 constexpr bool isWordSeparator(char byte) noexcept {
-    return byte == blank || byte == tab;
+    return byte == blank || byte == controls::tab;
 }
 
 /// The command text before its letters are upper-cased: the same bytes at the same positions.
@@ -22,8 +21,8 @@ std::string_view textAsTyped(std::string_view commandTail) noexcept {
     }
     // The text ends at its terminator, whichever of CR and NUL comes first, never past the tail.
     std::size_t end = start;
-    while (end < commandTail.size() && commandTail[end] != carriageReturn &&
-           commandTail[end] != nul) {
+    while (end < commandTail.size() && commandTail[end] != controls::carriageReturn &&
+           commandTail[end] != controls::nul) {
         ++end;
     }
     return commandTail.substr(start, end - start);

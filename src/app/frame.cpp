@@ -7,6 +7,7 @@
 
 #include "app/command_line.hpp"
 #include "app/driver.hpp"
+#include "common/control_bytes.hpp"
 #include "common/step_locations.hpp"
 #include "console/console.hpp"
 #include "platform/command_tail.hpp"
@@ -18,7 +19,6 @@ namespace tarnwick::app {
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view moduleName = "TARNWICK";
 constexpr std::string_view keyPrompt = "\r\nHit any key to return to system";
 // The pause before the key wait, long enough for keys typed before the prompt to arrive, so that
@@ -44,14 +44,14 @@ void reportFailure(const ProgramError& error, console::ConsoleState& console) no
     // Keys already on their way arrive during the pause and are discarded by the key wait.
     platform::pauseFor(keyWaitPauseMilliseconds);
     platform::waitForKey();
-    console::printReport(console, lineEnd);
+    console::printReport(console, controls::lineEnd);
 }
 
 } // namespace
 
 ReportLine failureReportLine(const ProgramError& error) noexcept {
     ReportLine line;
-    line.append(lineEnd);
+    line.append(controls::lineEnd);
     line.append(error.what());
     line.append(" in ");
     line.append("module ");
@@ -60,7 +60,7 @@ ReportLine failureReportLine(const ProgramError& error) noexcept {
     appendHex4(line, error.location.segment);
     line.append(':');
     appendHex4(line, error.location.offset);
-    line.append(lineEnd);
+    line.append(controls::lineEnd);
     return line;
 }
 
@@ -68,13 +68,10 @@ int runProgram(int argc, const char* const* argv) {
     platform::switchSystemErrorBoxesOff();
     platform::ignoreKeyboardBreak();
     console::ConsoleState console;
-    console::startConsole(console);
-    // The terminal's break setting matters only while the program draws on it: with output
-    // redirected nothing of the run shows on the terminal, and its settings are left alone.
-    const bool drawsOnTerminal = !console.outputRedirected;
-    if (drawsOnTerminal) {
-        platform::switchBreakCheckingOff();
-    }
+    console::startConsoleOnStandardOutput(console);
+    // Only on the terminal the program draws on: with output redirected nothing of the run shows
+    // on a terminal, and its settings are left alone.
+    platform::turnEchoAndBreakFlushOff();
 
     int status = normalExitStatus;
     DriverState driver;
@@ -90,7 +87,7 @@ int runProgram(int argc, const char* const* argv) {
     }
 
     console::finishConsole(console);
-    platform::restoreBreakChecking();
+    platform::putBackTerminalModes();
     return status;
 }
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "console/cell_renderer.hpp"
 #include "console/screen.hpp"
 #include "console/stream_output.hpp"
 #include "console/terminal_renderer.hpp"
+#include "platform/terminal.hpp"
 
 namespace tarnwick::console {
 
@@ -21,82 +21,27 @@ enum class ConsoleOutput : std::uint8_t {
     Cells,         ///< a cell console drawn as the screen model through its cell operations
 };
 
-/// What the start finds out about standard input and output. startConsole asks the system;
-/// tests give it directly.
-struct ConsoleStart {
-    bool outputRedirected = true;
-    bool inputRedirected = true;
-    bool dumbTerminal = false;
-    /// Standard output is a cell console: drawn through its cells, never with escape sequences.
-    bool cellConsole = false;
-    bool utf8 = false;
-    int width = 0; ///< 0 when the terminal does not tell; then the screen is 80 x 25
-    int height = 0;
-    bool cursorKnown = false;
-    CursorPosition cursor; ///< the cursor position report, when cursorKnown
-    /// The run is not in the foreground of its terminal (started with &): the terminal is driven
-    /// as a teletype, nothing is asked of it and nothing waits for a key.
-    bool background = false;
-};
+/// The process's standard output as a sink: the bytes as they are, to a terminal, a file or a
+/// pipe.
+OutputSink& standardOutputSink() noexcept;
+/// A cell console's text as a sink: each byte shown by its glyph; its line ends and bell stay
+/// controls.
+OutputSink& cellConsoleTextSink() noexcept;
 
-/// Where the console's bytes go: standard output, a cell console's text (its bytes as glyphs), or
-/// a capture when one is given before the start.
-class ConsoleSink final : public OutputSink {
-public:
-    enum class Target : std::uint8_t { StandardOutput, CellConsoleText, Capture };
-    void aimAt(Target newTarget, std::string* newCapture) noexcept {
-        target = newTarget;
-        capture = newCapture;
-    }
-    void bytesWritten(std::string_view bytes) noexcept override;
+class ConsoleState;
 
-private:
-    Target target = Target::StandardOutput;
-    std::string* capture = nullptr;
-};
+/// Starts the console on the process's own standard input and output, as the run finds them: asks
+/// the platform what they are and, on a terminal, ignores its stops, asks it where its cursor is
+/// (which sets its reading modes for the reply and gives keys typed meanwhile back) and arms
+/// SIGTERM and SIGHUP to put it back. Its bytes go to standard output, or to the cell console.
+void startConsoleOnStandardOutput(ConsoleState& console);
 
-/// The console state of the run: where output goes, the screen, the cursor and the colours.
-/// It refers to itself once started, so it is neither copied nor moved.
-struct ConsoleState {
-    ConsoleState() = default;
-    ConsoleState(const ConsoleState&) = delete;
-    ConsoleState& operator=(const ConsoleState&) = delete;
-
-    ConsoleOutput output = ConsoleOutput::Stream;
-    bool outputRedirected = true;
-    /// Looked at only when output is not redirected (else the console is not interactive anyway).
-    bool inputRedirected = true;
-    /// Started in the background of its terminal: not interactive.
-    bool background = false;
-    /// A teletype whose cursor report may still come: its input is discarded at the end.
-    bool discardsInputAtEnd = false;
-    Colours colours = startColours;
-    std::uint8_t border = 0;
-    /// The width that decides where a text starts a fresh line; 80 when output is redirected.
-    int width = 80;
-    int height = 25;
-    Screen screen;
-    TerminalRenderer renderer;
-    CellRenderer cells;
-    StreamOutput stream;
-    OutputBuffer buffer;
-    ConsoleSink sink;
-    /// When set before the start, the output bytes are appended here instead of being written.
-    std::string* capturedOutput = nullptr;
-    /// True when startConsole set the console up on the process's own standard output.
-    bool ownsTerminal = false;
-    /// True when the start found no memory for the screen's grid: the console is then driven as
-    /// a teletype, and its first operation raises error 7.
-    bool outOfMemoryAtStart = false;
-};
-
-/// Sets up the console state from standard input and output as they are at start.
-void startConsole(ConsoleState& console);
-
-/// Sets up the console state from what a start found, with no system call. Without memory for
-/// the screen's grid it drives the terminal as a teletype and leaves error 7 to the first
-/// operation (outOfMemoryAtStart).
-void startConsoleWith(ConsoleState& console, const ConsoleStart& start);
+/// Starts the console from what the platform found of standard input and output and where the
+/// terminal's cursor is (not known: it did not say, or was not asked), its bytes handed to sink,
+/// which outlives the console. No system call. Without memory for the screen's grid it drives
+/// the terminal as a teletype and leaves error 7 to the first operation.
+void startConsole(ConsoleState& console, const platform::ConsoleDescription& found,
+                  const platform::CursorReport& cursor, OutputSink& sink);
 
 /// Writes out what is still held of the console's output, on a terminal as on a redirected
 /// standard output: before the door-state file is touched and before any wait. The end of the
@@ -129,5 +74,71 @@ void printReport(ConsoleState& console, std::string_view bytes) noexcept;
 /// True when neither standard input nor standard output is redirected and the run did not start
 /// in the background of its terminal.
 bool consoleInteractive(const ConsoleState& console) noexcept;
+
+/// The console state of the run: where output goes, the screen, the cursor and the colours, held
+/// behind the console operations above. It refers to itself once started, so it is neither
+/// copied nor moved.
+class ConsoleState {
+public:
+    ConsoleState() = default;
+    ConsoleState(const ConsoleState&) = delete;
+    ConsoleState& operator=(const ConsoleState&) = delete;
+
+    ConsoleOutput output() const { return outputKind; }
+    Colours colours() const { return currentColours; }
+    std::uint8_t border() const { return borderColour; }
+    /// The screen model; its grid is kept only when output is Screen.
+    const Screen& screen() const { return screenModel; }
+    /// The stream column, when output is Stream or PlainTerminal.
+    std::int64_t streamColumn() const { return stream.column(); }
+    /// A teletype whose cursor report may still come: its input is discarded at the end.
+    bool discardsInputAtEnd() const { return discardsInput; }
+
+private:
+    friend void startConsoleOnStandardOutput(ConsoleState& console);
+    friend void startConsole(ConsoleState& console, const platform::ConsoleDescription& found,
+                             const platform::CursorReport& cursor, OutputSink& sink);
+    friend void flushOutput(ConsoleState& console) noexcept;
+    friend void finishConsole(ConsoleState& console) noexcept;
+    friend void setColor(ConsoleState& console, int foreground, int background);
+    friend void setColor(ConsoleState& console, int foreground, int background, int border);
+    friend void printText(ConsoleState& console, std::string_view text);
+    friend void printLine(ConsoleState& console, std::string_view text);
+    friend void clearScreen(ConsoleState& console);
+    friend void printReport(ConsoleState& console, std::string_view bytes) noexcept;
+    friend bool consoleInteractive(const ConsoleState& console) noexcept;
+
+    bool onTerminal() const;
+    bool drawsWithEscapes() const;
+    void beginOperation();
+    void takePendingScroll();
+    void endOperation();
+    void changeColours(int foreground, int background, const int* border);
+    void print(std::string_view text, bool endsLine);
+    void startModel(const platform::CursorReport& cursor, bool utf8);
+
+    ConsoleOutput outputKind = ConsoleOutput::Stream;
+    /// Looked at only on a terminal (else the console is not interactive anyway).
+    bool inputIsTerminal = false;
+    /// Started in the background of its terminal: not interactive.
+    bool background = false;
+    bool discardsInput = false;
+    Colours currentColours = startColours;
+    std::uint8_t borderColour = 0;
+    /// The width that decides where a text starts a fresh line; 80 when output is redirected.
+    int width = 80;
+    int height = 25;
+    Screen screenModel;
+    TerminalRenderer renderer;
+    CellRenderer cells;
+    StreamOutput stream;
+    OutputBuffer buffer;
+    /// True when the console was started on the process's own standard output: its end puts
+    /// that terminal back.
+    bool ownsTerminal = false;
+    /// True when the start found no memory for the screen's grid: the console is then driven as
+    /// a teletype, and its first operation raises error 7.
+    bool outOfMemoryAtStart = false;
+};
 
 } // namespace tarnwick::console

@@ -5,20 +5,11 @@
 #include <cassert>
 #include <cstddef>
 
+#include "common/control_bytes.hpp"
+
 namespace tarnwick::console {
 
 namespace {
-
-// The bytes that act on the screen instead of being shown.
-constexpr std::uint8_t bell = 7;
-constexpr std::uint8_t lineFeed = 10;
-constexpr std::uint8_t home = 11;
-constexpr std::uint8_t formFeed = 12;
-constexpr std::uint8_t carriageReturn = 13;
-constexpr std::uint8_t cursorRight = 28;
-constexpr std::uint8_t cursorLeft = 29;
-constexpr std::uint8_t cursorUp = 30;
-constexpr std::uint8_t cursorDown = 31;
 
 constexpr Cell blankCell(Colours colours) {
     return Cell{' ', colours, false};
@@ -54,40 +45,39 @@ Cell& Screen::cellAt(int line, int column) {
 }
 
 void Screen::takePendingScroll() {
-    if (!pendingScroll) {
-        return;
-    }
+    assert(pendingScroll && "a scroll is pending");
     pendingScroll = false;
     scrollTextArea(startColours);
 }
 
+// The bytes that act on the screen instead of being shown.
 void Screen::putByte(std::uint8_t byte, Colours colours) {
     switch (byte) {
-    case bell:
+    case controls::bell:
         if (listener != nullptr) {
             listener->bellRung();
         }
         return;
-    case lineFeed:
-    case carriageReturn:
+    case controls::lineFeed:
+    case controls::carriageReturn:
         endLine(colours);
         return;
-    case home:
+    case controls::verticalTab:
         cursorPosition = {1, 1};
         return;
-    case formFeed:
+    case controls::formFeed:
         clear(colours);
         return;
-    case cursorRight:
+    case controls::cursorRight:
         moveRight();
         return;
-    case cursorLeft:
+    case controls::cursorLeft:
         moveLeft();
         return;
-    case cursorUp:
+    case controls::cursorUp:
         cursorPosition.line = std::max(cursorPosition.line - 1, 1);
         return;
-    case cursorDown:
+    case controls::cursorDown:
         cursorPosition.line = std::min(cursorPosition.line + 1, lastTextLine());
         return;
     default:

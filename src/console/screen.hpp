@@ -62,6 +62,7 @@ public:
     int width() const { return screenWidth; }
     int height() const { return screenHeight; }
     CursorPosition cursor() const { return cursorPosition; }
+    /// The start found the cursor on line N: the first operation scrolls the text area first.
     bool scrollPending() const { return pendingScroll; }
     bool keepsCells() const { return !cells.empty(); }
     /// The cell at line, column (both from 1, inside the screen).
@@ -70,8 +71,8 @@ public:
     /// Reports every later change to changes (nullptr: to nobody).
     void reportChangesTo(ScreenChanges* changes) { listener = changes; }
 
-    /// The first operation that acts on the screen calls this: it performs the pending scroll of
-    /// the start rule, in the start colours, keeping the cursor's column.
+    /// The first operation that acts on the screen calls this when scrollPending(): it performs
+    /// the pending scroll of the start rule, in the start colours, keeping the cursor's column.
     void takePendingScroll();
     /// One byte of a text: a control byte acts, any other is written into the cell at the cursor.
     void putByte(std::uint8_t byte, Colours colours);

@@ -3,21 +3,17 @@
 
 #include <algorithm>
 
+#include "common/control_bytes.hpp"
 #include "console/cp437.hpp"
 
 namespace tarnwick::console {
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
-constexpr char bell = 7;
-constexpr char lineFeed = 10;
-constexpr char verticalTab = 11;
-constexpr char formFeed = 12;
-constexpr char carriageReturn = 13;
 // The bytes of a plain stream that do more than move the column on by one.
 bool movesColumnOtherwise(char byte) noexcept {
-    return byte == lineFeed || byte == verticalTab || byte == formFeed || byte == carriageReturn;
+    return byte == controls::lineFeed || byte == controls::verticalTab ||
+           byte == controls::formFeed || byte == controls::carriageReturn;
 }
 
 } // namespace
@@ -54,7 +50,7 @@ void StreamOutput::start(StreamStyle style, bool utf8) noexcept {
 void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept {
     while (!text.empty()) {
         const char byte = text.front();
-        if (byte == lineFeed || byte == carriageReturn) {
+        if (byte == controls::lineFeed || byte == controls::carriageReturn) {
             endLine(output);
             text.remove_prefix(1);
             continue;
@@ -82,14 +78,14 @@ void StreamOutput::putText(std::string_view text, OutputBuffer& output) noexcept
 }
 
 void StreamOutput::endLine(OutputBuffer& output) noexcept {
-    output.append(lineEnd);
+    output.append(controls::lineEnd);
     streamColumn = 1;
 }
 
 // On a terminal only the bell keeps its control meaning; every other byte is a glyph.
 void StreamOutput::putGlyphByte(std::uint8_t byte, OutputBuffer& output) noexcept {
-    if (byte == bell) {
-        output.append(bell);
+    if (byte == controls::bell) {
+        output.append(controls::bell);
         return;
     }
     if (streamStyle == StreamStyle::CellGlyphs) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/control_bytes.hpp"
 #include "common/fixed_text.hpp"
 #include "console/screen.hpp"
 #include "console/stream_output.hpp"
@@ -20,10 +21,10 @@ using EscapeSequence = FixedText<48>;
 /// The sequences the renderer sends, each under its conventional name.
 namespace escapes {
 
-constexpr std::string_view bell = "\a";
-constexpr std::string_view carriageReturn = "\r";
+constexpr std::string_view bell{&controls::bell, 1};
+constexpr std::string_view carriageReturn{&controls::carriageReturn, 1};
 /// Always sent as CR LF, so that the column is 1 whether or not the terminal adds the CR.
-constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view lineEnd = controls::lineEnd;
 /// DECAWM off: a glyph in the last column leaves the cursor there.
 constexpr std::string_view autowrapOff = "\x1b[?7l";
 /// DECAWM on.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/control_bytes.hpp"
+
 namespace tarnwick::platform {
 
 void CursorReplyReader::takeTypedAhead(char byte) noexcept {
@@ -10,7 +12,7 @@ void CursorReplyReader::takeTypedAhead(char byte) noexcept {
 }
 
 bool CursorReplyReader::take(char byte) noexcept {
-    if (byte == '\x1b') {
+    if (byte == controls::escape) {
         giveUpCandidate();
         startCandidate(byte);
         return false;

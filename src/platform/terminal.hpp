@@ -17,7 +17,7 @@ struct CursorReport {
     int column = 0;
 };
 
-/// What the console's start needs to know of standard input and output, found in one go.
+/// What standard input and output are, for the console's start, found in one go.
 struct ConsoleDescription {
     /// Standard output is a terminal (or a console); a file, pipe, socket or /dev/null is not,
     /// and then nothing else is asked.
@@ -35,17 +35,19 @@ struct ConsoleDescription {
     bool utf8 = false;
     /// The run is in the background of standard output's terminal (started with &).
     bool background = false;
-    /// Where the terminal's cursor is: asked of a terminal that takes escape sequences and whose
-    /// foreground the run is in. On a terminal the question is ESC[6n, whose reply is read from
-    /// the same terminal within 250 ms; keys typed meanwhile go back to the terminal's input in
-    /// their order, where the kernel allows it (TIOCSTI).
-    CursorReport cursor;
 };
 
-/// Describes standard input and output for the console's start. On a terminal it first makes
-/// sure the terminal cannot stop the run (the stop signals are ignored), since the cursor
-/// question changes the terminal's modes for its reply.
+/// Describes standard input and output for the console's start. Only asks: changes nothing.
 ConsoleDescription describeConsole() noexcept;
+
+/// Where the cursor of standard output's terminal is, for a terminal that takes escape sequences
+/// and whose foreground the run is in, once its stops are ignored. On a terminal the question is
+/// ESC[6n, whose reply is read from the same terminal within 250 ms; this changes the terminal:
+/// its modes are set for reading the reply (saved first, and their restore on SIGTERM and SIGHUP
+/// armed) and put back to the run's own after it, and keys typed meanwhile are given back to its
+/// input in their order, where the kernel allows it (TIOCSTI). A console knows its cursor: it is
+/// only asked.
+CursorReport queryCursorGivingKeysBack() noexcept;
 
 /// Discards input waiting on standard output's terminal (a cursor report that came too late);
 /// nothing when the run is in that terminal's background.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
+#include "support/test_console.hpp"
 
 namespace tarnwick::console {
 namespace {
@@ -26,7 +27,7 @@ const AttributeCase attributeCases[] = {
 
 TEST(CellRendererTest, AttributeIsThePcBitOrderWithoutBlinkOrBrightBackground) {
     for (const AttributeCase& c : attributeCases) {
-        SCOPED_TRACE(testing::Message() << c.foreground << " on " << c.background);
+        SCOPED_TRACE(::testing::Message() << c.foreground << " on " << c.background);
         const Colours colours{static_cast<std::uint8_t>(c.foreground),
                               static_cast<std::uint8_t>(c.background)};
         EXPECT_EQ(c.attribute, cellAttribute(colours));
@@ -52,17 +53,16 @@ TEST(CellRendererTest, CellConsoleIsDrawnThroughCellsWithNoEscapeSequence) {
     for (const CellStartCase& c : cellStartCases) {
         SCOPED_TRACE(c.name);
         ConsoleState console;
-        std::string output;
-        console.capturedOutput = &output;
-        ConsoleStart start;
-        start.outputRedirected = false;
-        start.inputRedirected = false;
-        start.cellConsole = true;
-        start.width = 80;
-        start.height = c.lines;
-        start.cursorKnown = c.cursorKnown;
-        startConsoleWith(console, start);
-        EXPECT_EQ(c.output, console.output);
+        tarnwick::testing::CapturedOutput captured;
+        const std::string& output = captured.bytes;
+        tarnwick::testing::startTestConsole(
+            console,
+            {.outputIsTerminal = true,
+             .inputIsTerminal = true,
+             .cells = true,
+             .size = {80, c.lines}},
+            c.cursorKnown ? std::optional(CursorPosition{1, 1}) : std::nullopt, captured);
+        EXPECT_EQ(c.output, console.output());
         setColor(console, 14, 1);
         clearScreen(console);
         printLine(console, "Tarnwick");
@@ -70,7 +70,7 @@ TEST(CellRendererTest, CellConsoleIsDrawnThroughCellsWithNoEscapeSequence) {
         EXPECT_EQ(std::string::npos, output.find('\x1b'));
         if (c.output == ConsoleOutput::Cells) {
             EXPECT_EQ("", output);
-            EXPECT_EQ((CursorPosition{2, 1}), console.screen.cursor());
+            EXPECT_EQ((CursorPosition{2, 1}), console.screen().cursor());
         }
     }
 }

@@ -10,30 +10,29 @@
 #include "common/error.hpp"
 #include "common/step_locations.hpp"
 #include "support/raises_error.hpp"
+#include "support/test_console.hpp"
 
 namespace tarnwick::console {
 namespace {
 
+using tarnwick::testing::CapturedOutput;
 using tarnwick::testing::raisesError;
+using tarnwick::testing::startTestConsole;
 
 constexpr int illegalFunctionCall = 5;
 
-// A console on an 80 x 25 terminal (or the size given) whose bytes are kept in output.
+// A console on an 80 x 25 terminal (or the size given) whose bytes are captured.
 class ScreenConsole {
 public:
     explicit ScreenConsole(CursorPosition cursor, int width = 80, int height = 25) {
-        ConsoleStart start;
-        start.outputRedirected = false;
-        start.inputRedirected = false;
-        start.utf8 = true;
-        start.width = width;
-        start.height = height;
-        start.cursorKnown = true;
-        start.cursor = cursor;
-        state.capturedOutput = &output;
-        startConsoleWith(state, start);
+        startTestConsole(state,
+                         {.outputIsTerminal = true,
+                          .inputIsTerminal = true,
+                          .size = {width, height},
+                          .utf8 = true},
+                         cursor, captured);
     }
-    const Screen& screen() const { return state.screen; }
+    const Screen& screen() const { return state.screen(); }
     // The bytes of a line as the model holds them, blanks at the end removed.
     std::string lineText(int line) const {
         std::string text;
@@ -44,7 +43,7 @@ public:
     }
 
     ConsoleState state;
-    std::string output;
+    CapturedOutput captured;
 };
 
 struct Print {
@@ -211,14 +210,12 @@ TEST(ConsoleTest, ColourOutOfRangeRaisesAndChangesNothing) {
         for (const bool redirected : {false, true}) {
             SCOPED_TRACE(redirected ? "redirected" : "screen");
             ConsoleState console;
-            std::string output;
-            console.capturedOutput = &output;
-            ConsoleStart start;
-            start.outputRedirected = redirected;
-            start.inputRedirected = redirected;
-            start.cursorKnown = true;
-            start.cursor = {25, 1};
-            startConsoleWith(console, start);
+            CapturedOutput captured;
+            const std::string& output = captured.bytes;
+            startTestConsole(
+                console,
+                {.outputIsTerminal = !redirected, .inputIsTerminal = !redirected, .size = {}},
+                CursorPosition{25, 1}, captured);
             const auto change = [&] {
                 if (c.border == none) {
                     setColor(console, c.foreground, c.background);
@@ -228,16 +225,16 @@ TEST(ConsoleTest, ColourOutOfRangeRaisesAndChangesNothing) {
             };
             if (c.accepted) {
                 EXPECT_NO_THROW(change());
-                EXPECT_EQ(console.colours, (Colours{static_cast<std::uint8_t>(c.foreground),
-                                                    static_cast<std::uint8_t>(c.background)}));
-                EXPECT_EQ(console.border, c.border == none ? 0 : c.border);
+                EXPECT_EQ(console.colours(), (Colours{static_cast<std::uint8_t>(c.foreground),
+                                                      static_cast<std::uint8_t>(c.background)}));
+                EXPECT_EQ(console.border(), c.border == none ? 0 : c.border);
                 continue;
             }
             EXPECT_TRUE(raisesError(illegalFunctionCall, change));
-            EXPECT_EQ(console.colours, startColours);
-            EXPECT_EQ(console.border, 0);
+            EXPECT_EQ(console.colours(), startColours);
+            EXPECT_EQ(console.border(), 0);
             EXPECT_EQ(output, "");
-            EXPECT_EQ(console.screen.scrollPending(), !redirected)
+            EXPECT_EQ(console.screen().scrollPending(), !redirected)
                 << "the pending scroll of the start was taken";
         }
     }
@@ -245,7 +242,8 @@ TEST(ConsoleTest, ColourOutOfRangeRaisesAndChangesNothing) {
 
 TEST(ConsoleTest, RaisedColourErrorCarriesItsLocation) {
     ConsoleState console;
-    startConsoleWith(console, ConsoleStart{});
+    CapturedOutput captured;
+    startTestConsole(console, {}, std::nullopt, captured);
     try {
         setColor(console, 32, 0);
         FAIL() << "nothing raised";
@@ -303,14 +301,14 @@ TEST(ConsoleTest, ReportInAStreamIsItsBytesUnchanged) {
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         ConsoleState console;
-        std::string output;
-        console.capturedOutput = &output;
-        ConsoleStart start;
-        start.outputRedirected = c.outputRedirected;
-        start.dumbTerminal = c.dumbTerminal;
-        start.width = 20;
-        start.height = 5;
-        startConsoleWith(console, start);
+        CapturedOutput captured;
+        const std::string& output = captured.bytes;
+        startTestConsole(console,
+                         {.outputIsTerminal = !c.outputRedirected,
+                          .inputIsTerminal = false,
+                          .dumb = c.dumbTerminal,
+                          .size = {20, 5}},
+                         std::nullopt, captured);
         printText(console, "Tarnwick");
         printReport(console, report);
         printReport(console, "\r\nHit any key to return to system");
@@ -333,13 +331,13 @@ TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirectedInTheForeground) {
         SCOPED_TRACE(::testing::Message() << c.outputRedirected << c.inputRedirected
                                           << c.background);
         ConsoleState console;
-        std::string output;
-        console.capturedOutput = &output;
-        ConsoleStart start;
-        start.outputRedirected = c.outputRedirected;
-        start.inputRedirected = c.inputRedirected;
-        start.background = c.background;
-        startConsoleWith(console, start);
+        CapturedOutput captured;
+        startTestConsole(console,
+                         {.outputIsTerminal = !c.outputRedirected,
+                          .inputIsTerminal = !c.inputRedirected,
+                          .size = {},
+                          .background = c.background},
+                         std::nullopt, captured);
         EXPECT_EQ(consoleInteractive(console), c.interactive);
     }
 }
@@ -363,19 +361,16 @@ TEST(ConsoleTest, OnlyATeletypeWithoutAReportDiscardsInputAtTheEnd) {
     for (const DiscardCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.height << c.cursorKnown << c.background);
         ConsoleState console;
-        std::string output;
-        console.capturedOutput = &output;
-        ConsoleStart start;
-        start.outputRedirected = false;
-        start.inputRedirected = false;
-        start.width = 80;
-        start.height = c.height;
-        start.cursorKnown = c.cursorKnown;
-        start.cursor = {1, 1};
-        start.background = c.background;
-        startConsoleWith(console, start);
-        EXPECT_EQ(console.output, c.output);
-        EXPECT_EQ(console.discardsInputAtEnd, c.discards);
+        CapturedOutput captured;
+        startTestConsole(console,
+                         {.outputIsTerminal = true,
+                          .inputIsTerminal = true,
+                          .size = {80, c.height},
+                          .background = c.background},
+                         c.cursorKnown ? std::optional(CursorPosition{1, 1}) : std::nullopt,
+                         captured);
+        EXPECT_EQ(console.output(), c.output);
+        EXPECT_EQ(console.discardsInputAtEnd(), c.discards);
     }
 }
 

@@ -7,24 +7,35 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_console.hpp"
+
 namespace tarnwick::console {
 namespace {
 
-// A console whose standard output is redirected, or a dumb terminal when asked.
+using tarnwick::testing::CapturedOutput;
+using tarnwick::testing::startTestConsole;
+
+/// Every piece the buffer hands on, as it was handed.
+class WriteLog final : public OutputSink {
+public:
+    void bytesWritten(std::string_view bytes) noexcept override { writes.emplace_back(bytes); }
+    std::vector<std::string> writes;
+};
+
+// A console whose standard output is redirected, or a dumb terminal when asked; its bytes are
+// captured, or handed to log when one is given.
 class StreamConsole {
 public:
-    explicit StreamConsole(bool dumbTerminal = false, bool utf8 = false) {
-        ConsoleStart start;
-        start.outputRedirected = !dumbTerminal;
-        start.inputRedirected = !dumbTerminal;
-        start.dumbTerminal = dumbTerminal;
-        start.utf8 = utf8;
-        start.width = 40; // seen by a dumb terminal only: a redirected stream is 80 wide
-        start.height = 10;
-        start.cursorKnown = true;
-        start.cursor = {10, 1};
-        state.capturedOutput = &output;
-        startConsoleWith(state, start);
+    explicit StreamConsole(bool dumbTerminal = false, bool utf8 = false, WriteLog* log = nullptr) {
+        // The size is seen by a dumb terminal only: a redirected stream is 80 wide.
+        startTestConsole(state,
+                         {.outputIsTerminal = dumbTerminal,
+                          .inputIsTerminal = dumbTerminal,
+                          .dumb = dumbTerminal,
+                          .size = {40, 10},
+                          .utf8 = utf8},
+                         CursorPosition{10, 1},
+                         log != nullptr ? static_cast<OutputSink&>(*log) : captured);
     }
     /// What the console has written out: a redirected stream holds its bytes until a flush.
     const std::string& written() {
@@ -32,14 +43,8 @@ public:
         return output;
     }
     ConsoleState state;
-    std::string output;
-};
-
-/// Every piece the buffer hands on, as it was handed.
-class WriteLog final : public OutputSink {
-public:
-    void bytesWritten(std::string_view bytes) noexcept override { writes.emplace_back(bytes); }
-    std::vector<std::string> writes;
+    CapturedOutput captured;
+    const std::string& output = captured.bytes;
 };
 
 TEST(StreamOutputTest, UsageScreenIsItsTextsWithCrLfAndNothingElse) {
@@ -61,7 +66,7 @@ TEST(StreamOutputTest, UsageScreenIsItsTextsWithCrLfAndNothingElse) {
                                  "Brisleth's Tarnwick\r\n"
                                  "\r\n"
                                  "Usage: TARNWICK path  menu\r\n");
-    EXPECT_EQ(c.stream.column(), 1);
+    EXPECT_EQ(c.streamColumn(), 1);
 }
 
 TEST(StreamOutputTest, BytesOfATextAndTheStreamColumn) {
@@ -95,7 +100,7 @@ TEST(StreamOutputTest, BytesOfATextAndTheStreamColumn) {
             printText(console.state, text);
         }
         EXPECT_EQ(console.written(), c.bytes);
-        EXPECT_EQ(console.state.stream.column(), c.column);
+        EXPECT_EQ(console.state.streamColumn(), c.column);
     }
 }
 
@@ -105,15 +110,14 @@ TEST(StreamOutputTest, ColoursAndClearingWriteNothingAndKeepTheColumn) {
     setColor(console.state, 30, 15, 15);
     clearScreen(console.state);
     EXPECT_EQ(console.written(), "abc");
-    EXPECT_EQ(console.state.stream.column(), 4);
-    EXPECT_EQ(console.state.colours, (Colours{30, 15}));
+    EXPECT_EQ(console.state.streamColumn(), 4);
+    EXPECT_EQ(console.state.colours(), (Colours{30, 15}));
 }
 
 TEST(StreamOutputTest, BytesAreHeldUntilAFlushAndWrittenInOnePiece) {
-    StreamConsole console;
     WriteLog log;
+    StreamConsole console(false, false, &log);
     const std::vector<std::string>& writes = log.writes;
-    console.state.buffer.setSink(&log);
     printLine(console.state, "first");
     setColor(console.state, 14, 0);
     printText(console.state, std::string(75, 'x'));
@@ -148,17 +152,13 @@ TEST(StreamOutputTest, EveryOutputIsHeldUntilAFlushAndWrittenInOnePiece) {
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
         ConsoleState console;
-        ConsoleStart start;
-        start.outputRedirected = c.outputRedirected;
-        start.inputRedirected = c.outputRedirected;
-        start.dumbTerminal = c.dumbTerminal;
-        start.width = 40;
-        start.height = 10;
-        start.cursorKnown = c.cursorKnown;
-        start.cursor = {3, 1};
-        startConsoleWith(console, start);
         WriteLog log;
-        console.buffer.setSink(&log);
+        startTestConsole(console,
+                         {.outputIsTerminal = !c.outputRedirected,
+                          .inputIsTerminal = !c.outputRedirected,
+                          .dumb = c.dumbTerminal,
+                          .size = {40, 10}},
+                         c.cursorKnown ? std::optional(CursorPosition{3, 1}) : std::nullopt, log);
         printLine(console, "first");
         setColor(console, 14, 0);
         printText(console, std::string(35, 'x'));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
+#include "support/test_console.hpp"
 
 namespace tarnwick::console {
 namespace {
@@ -28,22 +29,20 @@ using escapes::resetScrollRegion;
 using escapes::restoreCursor;
 using escapes::saveCursor;
 using escapes::scrollRegion;
+using tarnwick::testing::CapturedOutput;
+using tarnwick::testing::startTestConsole;
 
 // A console on a terminal of 80 x 25 (or as given) that reported the cursor at cursor.
 class TerminalConsole {
 public:
     explicit TerminalConsole(CursorPosition cursor, bool utf8 = true, bool cursorKnown = true,
                              int width = 80, int height = 25) {
-        ConsoleStart start;
-        start.outputRedirected = false;
-        start.inputRedirected = false;
-        start.utf8 = utf8;
-        start.width = width;
-        start.height = height;
-        start.cursorKnown = cursorKnown;
-        start.cursor = cursor;
-        state.capturedOutput = &output;
-        startConsoleWith(state, start);
+        startTestConsole(state,
+                         {.outputIsTerminal = true,
+                          .inputIsTerminal = true,
+                          .size = {width, height},
+                          .utf8 = utf8},
+                         cursorKnown ? std::optional(cursor) : std::nullopt, captured);
     }
     // The bytes written since the last call, what is held written out first.
     std::string take() {
@@ -52,7 +51,8 @@ public:
     }
 
     ConsoleState state;
-    std::string output;
+    CapturedOutput captured;
+    std::string& output = captured.bytes;
 };
 
 std::string join(std::initializer_list<std::string_view> pieces) {
@@ -119,7 +119,7 @@ TEST(TerminalRendererTest, LineEndOnTheLastTextLineScrollsTheRegionAndPaintsTheN
     printLine(console.state, "end");
     EXPECT_EQ(console.take(), join({autowrapOff, graphicRendition({10, 2}), "end", lineEnd,
                                     blanks(80), carriageReturn, autowrapOn}));
-    EXPECT_EQ(console.state.screen.cursor(), (CursorPosition{24, 1}));
+    EXPECT_EQ(console.state.screen().cursor(), (CursorPosition{24, 1}));
 }
 
 TEST(TerminalRendererTest, StartOnLineNScrollsInTheStartColoursAndKeepsTheColumn) {
@@ -242,7 +242,7 @@ TEST(TerminalRendererTest, TextEndingInTheLastColumnLeavesTheCursorThere) {
 
 TEST(TerminalRendererTest, TeletypeGetsColoursTextAndLineEndsOnly) {
     TerminalConsole console({0, 0}, true, false);
-    EXPECT_EQ(console.state.output, ConsoleOutput::Teletype);
+    EXPECT_EQ(console.state.output(), ConsoleOutput::Teletype);
     setColor(console.state, 14, 0);
     printLine(console.state, "one");
     printText(console.state, "two");
@@ -277,16 +277,11 @@ TEST(TerminalRendererTest, TooSmallOrTooLargeScreensAreDrivenAsATeletype) {
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         ConsoleState console;
-        std::string output;
-        console.capturedOutput = &output;
-        ConsoleStart start;
-        start.outputRedirected = false;
-        start.width = c.width;
-        start.height = c.height;
-        start.cursorKnown = true;
-        start.cursor = {1, 1};
-        startConsoleWith(console, start);
-        EXPECT_EQ(console.output, c.output);
+        CapturedOutput captured;
+        const std::string& output = captured.bytes;
+        startTestConsole(console, {.outputIsTerminal = true, .size = {c.width, c.height}},
+                         CursorPosition{1, 1}, captured);
+        EXPECT_EQ(console.output(), c.output);
         printLine(console, "still prints");
         flushOutput(console);
         EXPECT_NE(output.find("still prints"), std::string::npos);

@@ -123,47 +123,62 @@ TEST_F(ProgramScreenTest, StartOnTheLastLineScrollsTheTextAreaAndKeepsTheLastLin
     EXPECT_EQ(session.cursor(), (TerminalCursor{24, 1}));
 }
 
-// The interactive failure report: keys typed earlier are dropped, Ctrl-C and Ctrl-\ change
-// nothing, one key ends the run with 255, and the terminal's modes are as they were.
-TEST_F(ProgramScreenTest, FailureReportWaitsForANewKey) {
+// The failure report follows the banner, and only from the keyboard (standard input the terminal)
+// does it wait for a key: keys typed earlier are dropped, Ctrl-C and Ctrl-\ change nothing, and
+// one key, not shown, ends the run. Without the keyboard (standard input /dev/null) there is no
+// prompt and no wait. Either way the status is 255 and the terminal's modes are as they were.
+TEST_F(ProgramScreenTest, FailureReportWaitsForANewKeyOnlyFromTheKeyboard) {
+    struct KeyboardCase {
+        const char* name;
+        StandardInput input;
+    };
+    const KeyboardCase cases[] = {
+        {"input from the terminal: prompt, then a key", StandardInput::Terminal},
+        {"input from /dev/null: no prompt, no wait", StandardInput::DevNull},
+    };
     makeDir("node1");
-    PtySession session(25, 80);
-    // Typed before the program started: waiting in the terminal's input when the prompt comes.
-    ASSERT_TRUE(session.typeAhead("early keys"));
-    ASSERT_TRUE(session.start(tarnwick({"node1", "main"})));
-    ASSERT_TRUE(session.waitForOutput(keyPrompt));
-    ASSERT_TRUE(session.waitUntilReading());
-    session.readFor(milliseconds(100));
-    ASSERT_TRUE(session.running()) << "a key typed before the prompt answered it";
+    for (const KeyboardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool keyboard = c.input == StandardInput::Terminal;
+        PtySession session(25, 80);
+        if (keyboard) {
+            // Typed before the program started: waiting in the terminal's input at the prompt.
+            ASSERT_TRUE(session.typeAhead("early keys"));
+        }
+        ASSERT_TRUE(session.start(tarnwick({"node1", "main"}, c.input)));
+        if (keyboard) {
+            ASSERT_TRUE(session.waitForOutput(keyPrompt));
+            ASSERT_TRUE(session.waitUntilReading());
+            session.readFor(milliseconds(100));
+            ASSERT_TRUE(session.running()) << "a key typed before the prompt answered it";
 
-    session.typeKeys("\x03\x1c");
-    session.readFor(milliseconds(200));
-    ASSERT_TRUE(session.running()) << "the break keys ended the wait";
+            session.typeKeys("\x03\x1c");
+            session.readFor(milliseconds(200));
+            ASSERT_TRUE(session.running()) << "the break keys ended the wait";
 
-    session.typeKeys("k");
-    ASSERT_TRUE(session.waitForExit());
-    EXPECT_EQ(session.exitStatus(), 255);
-    // The early keys were echoed before the program switched echo off; the banner follows them.
-    EXPECT_EQ(session.lineText(1), "early keys" + std::string(versionLine));
-    EXPECT_EQ(session.lineText(4), "");
-    EXPECT_EQ(session.lineText(5), failureLine("Path not found", "1000:0100"));
-    EXPECT_EQ(session.lineText(6), "");
-    EXPECT_EQ(session.lineText(7), keyPrompt);
-    EXPECT_EQ(session.lineText(8), "");
-    EXPECT_EQ(session.cursor(), (TerminalCursor{8, 1}));
-    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
-    EXPECT_EQ(session.pendingInput(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir() / "node1" / "NWORK"));
-}
-
-TEST_F(ProgramScreenTest, FailureReportDoesNotWaitWithoutTheKeyboard) {
-    makeDir("node1");
-    PtySession session(25, 80);
-    ASSERT_TRUE(session.start(tarnwick({"node1", "main"}, StandardInput::DevNull)));
-    ASSERT_TRUE(session.waitForExit(milliseconds(3000)));
-    EXPECT_EQ(session.exitStatus(), 255);
-    EXPECT_EQ(session.output().find(keyPrompt), std::string::npos);
-    EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+            session.typeKeys("x");
+            ASSERT_TRUE(session.waitForExit());
+        } else {
+            ASSERT_TRUE(session.waitForExit(milliseconds(3000)));
+        }
+        EXPECT_EQ(session.exitStatus(), 255);
+        // The early keys were echoed before the program switched echo off; the banner follows.
+        EXPECT_EQ(session.lineText(1), (keyboard ? "early keys" : "") + std::string(versionLine));
+        EXPECT_EQ(session.lineText(4), "");
+        EXPECT_EQ(session.lineText(5), failureLine("Path not found", "1000:0100"));
+        EXPECT_EQ(session.lineText(6), "");
+        EXPECT_EQ(session.lineText(7), keyboard ? keyPrompt : "");
+        EXPECT_EQ(session.lineText(8), "");
+        EXPECT_EQ(session.cursor(), keyboard ? (TerminalCursor{8, 1}) : (TerminalCursor{6, 1}));
+        EXPECT_EQ(session.output().find(keyPrompt) != std::string::npos, keyboard);
+        for (int line = 1; line <= session.lines(); ++line) {
+            EXPECT_EQ(session.lineText(line).find('x'), std::string::npos)
+                << "the key was shown on line " << line;
+        }
+        EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
+        EXPECT_EQ(session.pendingInput(), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir() / "node1" / "NWORK"));
+    }
 }
 
 TEST_F(ProgramScreenTest, EndingSignalDuringTheKeyWaitPutsTheTerminalBack) {

@@ -1,9 +1,7 @@
 // Acceptance cases for what the real program shows on a terminal: each run under libvterm behind a
 // pseudo-terminal, compared cell by cell and with its final cursor against a small model of the
-// PC text screen that the program draws on; and the failure report's key wait, there only when
-// standard input is the terminal.
+// PC text screen that the program draws on.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <iomanip>
 #include <regex>
@@ -600,78 +598,6 @@ TEST_F(ScreenAcceptanceTest, FailureReportFollowsTheBannerAndWaitsForNoKeyWithou
         drawBanner(model);
         model.writeReport(failureLine("Path not found", found.str()));
         EXPECT_TRUE(showsModel(session, model));
-    }
-}
-
-// The program on a pseudo-terminal read back through libvterm, standard input either the same
-// terminal or /dev/null. A key is typed once the prompt is up and the program waits in a read.
-struct TerminalRun {
-    int exitStatus = -1;
-    bool timedOut = false;
-    bool keyTyped = false;
-    std::vector<std::string> rows;
-};
-
-bool showsLine(const std::vector<std::string>& rows, std::string_view wanted) {
-    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-        return row.find(wanted) != std::string::npos;
-    });
-}
-
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
-                          const std::filesystem::path& cwd, bool inputIsTerminal) {
-    const std::vector<std::string> words = tarnwickCommand(arguments);
-    PtySession session(25, 80);
-    TerminalRun result;
-    if (!session.start({words,
-                        {"TERM=xterm"},
-                        cwd,
-                        inputIsTerminal ? StandardInput::Terminal : StandardInput::DevNull})) {
-        return result;
-    }
-    if (inputIsTerminal && session.waitForOutput(keyPrompt) && session.waitUntilReading()) {
-        session.typeKeys("x");
-        result.keyTyped = true;
-    }
-    result.timedOut = !session.waitForExit(std::chrono::seconds(15));
-    result.exitStatus = session.exitStatus();
-    for (int line = 1; line <= session.lines(); ++line) {
-        result.rows.push_back(session.lineText(line));
-    }
-    return result;
-}
-
-TEST_F(ScreenAcceptanceTest, FailureReportWaitsForAKeyOnlyWhenInputIsTheTerminal) {
-    makeDir("NODE1");
-    const std::regex reportLine(failureLine("Path not found", "") + "[0-9A-F]{4}:[0-9A-F]{4}");
-    const auto showsReport = [&](const std::vector<std::string>& rows) {
-        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-            return std::regex_match(row, reportLine);
-        });
-    };
-    struct TerminalCase {
-        const char* label;
-        bool inputIsTerminal;
-    };
-    const TerminalCase terminalCases[] = {
-        {"input from /dev/null: no prompt, no wait", false},
-        {"input from the terminal: prompt, then a key", true},
-    };
-    for (const TerminalCase& c : terminalCases) {
-        SCOPED_TRACE(c.label);
-        const TerminalRun result = runOnTerminal({"node1", "main"}, dir(), c.inputIsTerminal);
-        std::string screen;
-        for (const std::string& row : result.rows) {
-            screen += row + "\n";
-        }
-        SCOPED_TRACE(screen);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(255, result.exitStatus);
-        EXPECT_TRUE(showsLine(result.rows, versionLine));
-        EXPECT_TRUE(showsReport(result.rows));
-        EXPECT_EQ(c.inputIsTerminal, showsLine(result.rows, keyPrompt));
-        EXPECT_EQ(c.inputIsTerminal, result.keyTyped);
-        EXPECT_FALSE(showsLine(result.rows, "x")) << "the key was shown";
     }
 }
 

@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
         return badScriptStatus;
     }
     tarnwick::platform::ignoreKeyboardBreak();
-    tarnwick::platform::switchBreakCheckingOff();
+    tarnwick::platform::turnEchoAndBreakFlushOff();
     int status = 0;
     {
         tarnwick::console::ConsoleState console;
-        tarnwick::console::startConsole(console);
+        tarnwick::console::startConsoleOnStandardOutput(console);
         try {
             status = runSteps(console, *steps);
         } catch (const tarnwick::ProgramError& error) {
@@ -64,6 +64,6 @@ int main(int argc, char** argv) {
         }
         tarnwick::console::finishConsole(console);
     }
-    tarnwick::platform::restoreBreakChecking();
+    tarnwick::platform::putBackTerminalModes();
     return status;
 }

@@ -9,6 +9,7 @@
 #include "common/error.hpp"
 #include "support/console_script.hpp"
 #include "support/cp437_reference.hpp"
+#include "support/test_console.hpp"
 
 namespace tarnwick::testing {
 
@@ -80,16 +81,12 @@ void runModel(ScreenModel& model, const PtySession& session,
 
 void runModelFrom(ScreenModel& model, int lines, int columns, console::CursorPosition cursor,
                   const std::vector<std::string>& script) {
-    console::ConsoleStart start;
-    start.outputRedirected = false;
-    start.inputRedirected = false;
-    start.utf8 = model.utf8;
-    start.width = columns;
-    start.height = lines;
-    start.cursorKnown = true;
-    start.cursor = cursor;
-    model.state.capturedOutput = &model.bytes;
-    console::startConsoleWith(model.state, start);
+    startTestConsole(model.state,
+                     {.outputIsTerminal = true,
+                      .inputIsTerminal = true,
+                      .size = {columns, lines},
+                      .utf8 = model.utf8},
+                     cursor, model.output);
     const auto steps = parseScript(script);
     ASSERT_TRUE(steps.has_value());
     try {
@@ -104,7 +101,7 @@ void runModelFrom(ScreenModel& model, int lines, int columns, console::CursorPos
 ::testing::AssertionResult screenMatchesModel(const PtySession& session, const ScreenModel& model,
                                               const std::vector<TerminalCell>& lastLine,
                                               bool skipBottomRight) {
-    const console::Screen& screen = model.state.screen;
+    const console::Screen& screen = model.state.screen();
     std::ostringstream differences;
     int count = 0;
     for (int line = 1; line <= screen.height(); ++line) {

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "support/pty_harness.hpp"
+#include "support/test_console.hpp"
 
 namespace tarnwick::testing {
 
@@ -20,7 +21,7 @@ std::vector<TerminalCell> lastLineOf(const PtySession& session);
 struct ScreenModel {
     console::ConsoleState state;
     bool utf8 = true;
-    std::string bytes; ///< what the model's renderer produced (not compared)
+    CapturedOutput output; ///< what the model's renderer produced (not compared)
 };
 void runModel(ScreenModel& model, const PtySession& session,
               const std::vector<std::string>& script);

@@ -19,6 +19,7 @@
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick::testing {
@@ -252,20 +253,14 @@ const LoneKey loneKeys[] = {
 // The model after the same script on a screen of that size, the cursor at the top left.
 struct Model {
     console::ConsoleState state;
-    std::string bytes; // the escape renderer's output, not compared
+    CapturedOutput output; // the escape renderer's output, not compared
 };
 
 void runModel(Model& model, int lines, int columns, const Script& script) {
-    console::ConsoleStart start;
-    start.outputRedirected = false;
-    start.inputRedirected = false;
-    start.utf8 = true;
-    start.width = columns;
-    start.height = lines;
-    start.cursorKnown = true;
-    start.cursor = {1, 1};
-    model.state.capturedOutput = &model.bytes;
-    console::startConsoleWith(model.state, start);
+    startTestConsole(
+        model.state,
+        {.outputIsTerminal = true, .inputIsTerminal = true, .size = {columns, lines}, .utf8 = true},
+        console::CursorPosition{1, 1}, model.output);
     const auto steps = parseScript(scriptWords(script));
     ASSERT_TRUE(steps.has_value());
     for (const ScriptStep& step : *steps) {
@@ -362,7 +357,7 @@ TEST_P(ConsoleCellsTest, CellsAndCursorEqualTheModel) {
     EXPECT_EQ(0U, driver.exitStatus());
     Model model;
     runModel(model, cellCase.lines, cellCase.columns, *cellCase.script);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ConsoleCellsTest, ::testing::ValuesIn(cellCases),
@@ -388,7 +383,7 @@ TEST_F(ConsoleCellsTest, ReportWaitsForARealKeyAndIsPlacedByTheModel) {
     EXPECT_EQ(0U, driver.exitStatus());
     Model model;
     runModel(model, 25, 80, reportScript);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
 }
 
 // A node directory NODE1 in a fresh directory of wine's temporary directory, with NWORK and a
@@ -482,7 +477,7 @@ TEST_P(ProgramCellsTest, CellsAndCursorEqualTheModel) {
     EXPECT_EQ(0U, program.exitStatus());
     Model model;
     runModel(model, programCase.lines, programCase.columns, programCase.script);
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen()));
     EXPECT_EQ(programCase.withWords ? 5 : 4, tree.menuCode());
 }
 
@@ -515,7 +510,28 @@ TEST_F(ProgramCellsTest, FailureReportWaitsForARealKeyAndIsPlacedByTheModel) {
     Model model;
     runModel(model, lines, columns,
              failureReportScript("Path not found in module TARNWICK at address 1000:0100"));
-    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen, hostStatus));
+    EXPECT_TRUE(cellsMatchModel(buffer.get(), model.state.screen(), hostStatus));
+}
+
+// A window too small for a text area and line N gets the program's text as a stream of its
+// bytes' glyphs, whatever the console's output code page would make of the bytes: an unknown
+// menu word of code page 437's 0x80 shows as its glyph, also in the UTF-8 code page, where the
+// byte alone is no character at all.
+TEST_F(ProgramCellsTest, WindowTooSmallForAScreenShowsEachBytesGlyph) {
+    const NodeTree tree(true);
+    const ScreenBuffer buffer(2, 40);
+    const ConsoleInput input;
+    const UINT codePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(65001);
+    const Driver program(buffer, input.get(), windowsPath(TARNWICK_EXE),
+                         tarnwickCommandLine(tree, L"\u00c7"));
+    ASSERT_TRUE(program.isStarted()) << "CreateProcessW failed: " << GetLastError();
+    const bool ended = program.endsWithin(driverTimeoutMilliseconds);
+    SetConsoleOutputCP(codePage);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(0U, program.exitStatus());
+    EXPECT_TRUE(buffer.showsWithin(L"Error: \u00c7", 0));
+    EXPECT_EQ(4, tree.menuCode());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/terminal.hpp"
 #include "platform/windows/break_handler.hpp"
 #include "support/cp437_reference.hpp"
+#include "support/test_console.hpp"
 #include "support/windows_host.hpp"
 
 namespace tarnwick {
@@ -153,9 +154,10 @@ TEST(WindowsProcessTest, StartDescribesTheWindowAndTheCursorInIt) {
         EXPECT_TRUE(console.cells);
         EXPECT_EQ(console.size.columns, width);
         EXPECT_EQ(console.size.lines, height);
-        EXPECT_EQ(console.cursor.known, c.expected.known);
-        EXPECT_EQ(console.cursor.line, c.expected.line);
-        EXPECT_EQ(console.cursor.column, c.expected.column);
+        const platform::CursorReport cursor = platform::queryCursorGivingKeysBack();
+        EXPECT_EQ(cursor.known, c.expected.known);
+        EXPECT_EQ(cursor.line, c.expected.line);
+        EXPECT_EQ(cursor.column, c.expected.column);
     }
     ::SetConsoleWindowInfo(output, TRUE, &window);
     ::SetConsoleScreenBufferSize(output, before.dwSize);
@@ -273,16 +275,11 @@ TEST(WindowsProcessTest, ConsoleTooSmallForAScreenShowsEachBytesGlyph) {
             ASSERT_NE(::GetConsoleScreenBufferInfo(output, &before), 0);
             ::SetConsoleCursorPosition(output, COORD{0, before.dwCursorPosition.Y});
             console::ConsoleState console;
-            console::ConsoleStart start;
-            start.outputRedirected = false;
-            start.inputRedirected = false;
-            start.cellConsole = true;
-            start.width = 80;
-            start.height = 2;
-            start.cursorKnown = true;
-            start.cursor = {1, 1};
-            console::startConsoleWith(console, start);
-            ASSERT_EQ(console::ConsoleOutput::PlainTerminal, console.output);
+            tarnwick::testing::startTestConsole(
+                console,
+                {.outputIsTerminal = true, .inputIsTerminal = true, .cells = true, .size = {80, 2}},
+                console::CursorPosition{1, 1}, console::cellConsoleTextSink());
+            ASSERT_EQ(console::ConsoleOutput::PlainTerminal, console.output());
 
             console::printLine(console, c.text);
             console::printText(console, "AB");

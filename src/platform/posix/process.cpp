@@ -1,8 +1,9 @@
 // Process-level settings and waits.
 #include "platform/process.hpp"
 
-#include <cerrno>
 #include <ctime>
+
+#include "platform/posix/system_calls.hpp"
 
 namespace tarnwick::platform {
 
@@ -10,8 +11,7 @@ void switchSystemErrorBoxesOff() noexcept {}
 
 void pauseFor(int milliseconds) noexcept {
     timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    posix::retryAfterSignal([&] { return nanosleep(&remaining, &remaining); });
 }
 
 std::uint64_t monotonicMilliseconds() noexcept {

@@ -1,5 +1,6 @@
 // The saved modes of each terminal the program changes, and the settings it makes from them:
-// the run's break setting and the reading modes of the cursor query and the key wait.
+// echo and the break's flush turned off for the run, and the reading modes of the cursor query and
+// the key wait.
 #include "platform/posix/saved_terminals.hpp"
 
 #include <array>
@@ -29,7 +30,7 @@ struct SavedTerminal {
     int fd = -1; ///< the descriptor the copy was saved through; open for the whole run
     dev_t device = 0;
     termios modes{};
-    bool breakCheckingOff = false; ///< the run's setting: echo off, NOFLSH on
+    bool echoAndBreakFlushOff = false; ///< the run's setting: echo off, NOFLSH on
 };
 
 // Standard input and standard output: two terminals at most.
@@ -63,7 +64,7 @@ SavedTerminal* savedBeforeChange(int fd) {
         }
         slot.fd = fd;
         slot.device = device;
-        slot.breakCheckingOff = false;
+        slot.echoAndBreakFlushOff = false;
         std::atomic_signal_fence(std::memory_order_release);
         slot.active = 1;
         armTerminalRestore();
@@ -74,7 +75,7 @@ SavedTerminal* savedBeforeChange(int fd) {
 
 termios runSetting(const SavedTerminal& saved) {
     termios modes = saved.modes;
-    if (saved.breakCheckingOff) {
+    if (saved.echoAndBreakFlushOff) {
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         modes.c_lflag |= NOFLSH;
     }
@@ -93,7 +94,7 @@ void putBackSavedTerminals() noexcept {
 }
 
 // The terminal the program draws on: a break typed there must not print onto the screen.
-void switchBreakCheckingOff() noexcept {
+void turnEchoAndBreakFlushOff() noexcept {
     if (!isTerminal(STDOUT_FILENO) || !runsInForegroundOf(STDOUT_FILENO)) {
         return;
     }
@@ -101,14 +102,14 @@ void switchBreakCheckingOff() noexcept {
     if (saved == nullptr) {
         return;
     }
-    saved->breakCheckingOff = true;
+    saved->echoAndBreakFlushOff = true;
     const termios quiet = runSetting(*saved);
     setTerminalSettings(STDOUT_FILENO, quiet);
 }
 
 // Putting back is not a change of the terminal: it is done in the background too, where the
 // ignored SIGTTOU lets it through.
-void restoreBreakChecking() noexcept {
+void putBackTerminalModes() noexcept {
     for (SavedTerminal& saved : savedTerminals) {
         if (saved.active == 0) {
             continue;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/saved_terminals.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_modes.hpp"
 
 namespace tarnwick::platform {
@@ -38,10 +38,8 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
 // Unlike writeStandardOutput, never waits for a full non-blocking output: the process is ending.
 void writeAllRaw(const char* bytes, std::size_t length) {
     while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written =
+            posix::retryAfterSignal([&] { return write(STDOUT_FILENO, bytes, length); });
         if (written <= 0) {
             return;
         }

@@ -16,13 +16,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/cursor_reply.hpp"
 #include "platform/file.hpp"
 #include "platform/locale_name.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_modes.hpp"
+#include "platform/process.hpp"
 
 namespace tarnwick::platform {
 
@@ -110,12 +111,6 @@ TerminalHandle openOutputTerminalForReading() {
     return {fd, fd >= 0 ? File(fd) : File()};
 }
 
-std::int64_t monotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
-
 // Reads what is there now, without waiting: before the query, keys typed ahead only.
 void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
     std::array<char, 256> bytes{};
@@ -124,10 +119,8 @@ void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
         if (poll(&ready, 1, 0) <= 0) {
             return;
         }
-        const ssize_t count = read(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count =
+            posix::retryAfterSignal([&] { return read(fd, bytes.data(), bytes.size()); });
         if (count <= 0) {
             return;
         }
@@ -146,23 +139,21 @@ void takeWaitingInput(int fd, CursorReplyReader& reader, bool beforeQuery) {
 // keeps the order in which it was typed, and a report behind a key that looks like one is the
 // one taken.
 void readCursorReply(int fd, CursorReplyReader& reader) {
-    const std::int64_t deadline = monotonicMilliseconds() + replyWaitMilliseconds;
+    const std::uint64_t deadline = monotonicMilliseconds() + std::uint64_t{replyWaitMilliseconds};
     std::array<char, 32> bytes{};
     while (!reader.hasReport()) {
-        const std::int64_t remaining = deadline - monotonicMilliseconds();
-        if (remaining <= 0) {
-            return;
-        }
+        // A poll interrupted by a signal waits again only for what is left of the time.
         pollfd ready{fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(remaining));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
+        const int polled = posix::retryAfterSignal([&] {
+            const std::uint64_t now = monotonicMilliseconds();
+            return now < deadline ? poll(&ready, 1, static_cast<int>(deadline - now)) : 0;
+        });
         if (polled <= 0) {
             return;
         }
-        const ssize_t count = read(fd, bytes.data(), bytes.size());
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+        const ssize_t count =
+            posix::retryAfterSignal([&] { return read(fd, bytes.data(), bytes.size()); });
+        if (count < 0 && errno == EAGAIN) {
             continue;
         }
         if (count <= 0) {
@@ -212,6 +203,8 @@ bool localeIsUtf8() noexcept {
         environmentValue("LC_ALL"), environmentValue("LC_CTYPE"), environmentValue("LANG")));
 }
 
+} // namespace
+
 // The reply is read with the terminal non-canonical and silent, so that it is neither held back
 // for a line end nor echoed onto the screen. The modes are set through standard output, open for
 // the whole run, whatever descriptor the reply is read from: both are the same terminal. Keys
@@ -219,7 +212,7 @@ bool localeIsUtf8() noexcept {
 // What waits before the query goes out was typed ahead, even where it looks like a report.
 // Without a report nothing goes back: the run is then a teletype, which discards its input at
 // the end.
-CursorReport queryCursorPosition() noexcept {
+CursorReport queryCursorGivingKeysBack() noexcept {
     const TerminalHandle terminal = openOutputTerminalForReading();
     if (terminal.get() < 0) {
         return {};
@@ -241,25 +234,19 @@ CursorReport queryCursorPosition() noexcept {
     return reader.report();
 }
 
-} // namespace
-
+// None of these questions stops a run in the background of its terminal: only a read or a
+// change of its settings would.
 ConsoleDescription describeConsole() noexcept {
     ConsoleDescription console;
     console.outputIsTerminal = isTerminal(STDOUT_FILENO);
     if (!console.outputIsTerminal) {
         return console;
     }
-    // Before anything is asked of the terminal or changed on it.
-    ignoreTerminalStops();
     console.inputIsTerminal = isTerminal(STDIN_FILENO);
     console.dumb = terminalIsDumb();
     console.size = standardOutputSize();
     console.utf8 = localeIsUtf8();
-    // From the background a read of the reply would stop the run (SIGTTIN).
     console.background = !runsInForegroundOf(STDOUT_FILENO);
-    if (!console.dumb && !console.background) {
-        console.cursor = queryCursorPosition();
-    }
     return console;
 }
 
@@ -275,13 +262,11 @@ void writeStandardOutput(std::string_view bytes) noexcept {
     const char* next = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = write(STDOUT_FILENO, next, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written =
+            posix::retryAfterSignal([&] { return write(STDOUT_FILENO, next, left); });
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+            if (posix::retryAfterSignal([&] { return poll(&ready, 1, -1); }) < 0) {
                 return;
             }
             continue;
@@ -308,13 +293,7 @@ void waitForKey() noexcept {
         return;
     }
     char key = 0;
-    while (true) {
-        const ssize_t count = read(STDIN_FILENO, &key, 1);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        break;
-    }
+    posix::retryAfterSignal([&] { return read(STDIN_FILENO, &key, 1); });
     if (runsInForegroundOf(STDIN_FILENO)) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }

@@ -1,6 +1,6 @@
 // What the POSIX terminal and signal files share: whether a descriptor is a terminal, its settings,
 // which terminal it reaches, the terminal's reading modes, which every way out of the run puts
-// back, and whether the run is in a terminal's foreground.
+// back, arming that restore, and whether the run is in a terminal's foreground.
 #pragma once
 
 #include <sys/types.h>
@@ -32,14 +32,8 @@ bool terminalBehind(int fd, dev_t& device) noexcept;
 bool setTerminalReading(int fd, unsigned char minBytes) noexcept;
 
 /// Gives the terminal of fd the run's own setting again after setTerminalReading: the saved
-/// modes, with echo off and NOFLSH on while break checking is off.
+/// modes, with echo off and NOFLSH on once turnEchoAndBreakFlushOff turned them so.
 void endTerminalReading(int fd) noexcept;
-
-/// Ignores, for a run that draws on a terminal, SIGTSTP (Ctrl-Z), so that no key stops the run
-/// with its terminal settings changed, and SIGTTIN and SIGTTOU, so that the terminal never stops
-/// a run moved to its background (a read there fails with EIO instead). A run without a
-/// terminal leaves them as they were: there is no setting a stop could leave changed.
-void ignoreTerminalStops() noexcept;
 
 /// Lets SIGTERM and SIGHUP put the terminal back before the process ends (the restore bytes, the
 /// saved modes), from now on; once is enough.

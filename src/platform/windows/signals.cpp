@@ -16,10 +16,13 @@ void ignoreKeyboardBreak() noexcept {
     SetConsoleCtrlHandler(windows::ignoreBreakKeys, TRUE);
 }
 
-// A break key prints nothing onto a console's cells and flushes no output.
-void switchBreakCheckingOff() noexcept {}
+// A console has no job control: nothing stops the run.
+void ignoreTerminalStops() noexcept {}
 
-void restoreBreakChecking() noexcept {}
+// A break key prints nothing onto a console's cells and flushes no output.
+void turnEchoAndBreakFlushOff() noexcept {}
+
+void putBackTerminalModes() noexcept {}
 
 // The console keeps no drawing modes that an ending process must put back.
 void setTerminalRestoreBytes(std::string_view /*bytes*/) noexcept {}

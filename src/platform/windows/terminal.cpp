@@ -68,8 +68,11 @@ TerminalSize standardOutputSize() noexcept {
             info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-// The console knows its cursor: no query is sent. A cursor outside the window counts as unknown.
-CursorReport queryCursorPosition() noexcept {
+} // namespace
+
+// The console knows its cursor: no query is sent, and nothing is typed back. A cursor outside
+// the window counts as unknown.
+CursorReport queryCursorGivingKeysBack() noexcept {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!outputBufferInfo(info)) {
         return {};
@@ -83,11 +86,9 @@ CursorReport queryCursorPosition() noexcept {
     return {true, cursor.Y - window.Top + 1, cursor.X - window.Left + 1};
 }
 
-} // namespace
-
 // A console takes no escape sequence and is drawn through its cells, whatever TERM says; its
-// cells hold UTF-16 glyphs, so no locale is involved; it has no job control, so a run is always
-// in its foreground; and it knows its cursor, so no question is sent.
+// cells hold UTF-16 glyphs, so no locale is involved; and it has no job control, so a run is
+// always in its foreground.
 ConsoleDescription describeConsole() noexcept {
     ConsoleDescription console;
     console.outputIsTerminal = standardOutputIsTerminal();
@@ -97,7 +98,6 @@ ConsoleDescription describeConsole() noexcept {
     console.inputIsTerminal = standardInputIsTerminal();
     console.cells = standardOutputIsCellConsole();
     console.size = standardOutputSize();
-    console.cursor = queryCursorPosition();
     return console;
 }
 
