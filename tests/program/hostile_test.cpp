@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/binary_under_test.hpp"
 #include "support/door_record.hpp"
 #include "support/expected_output.hpp"
 #include "support/process.hpp"
@@ -38,6 +40,20 @@ TEST_F(HostileTest, BrokenStandardOutputDoesNotChangeTheJump) {
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(readFileBytes(doorState()), after);
     }
+}
+
+// A pipe left non-blocking that fills up (a reader slower than the program) is waited for as a
+// blocking one is: every byte arrives, none is dropped.
+TEST_F(HostileTest, FullNonBlockingPipeLosesNoOutput) {
+    makeDir("node1/NWORK");
+    const std::string word(100'000, 'W');
+    RunningProgram run({tarnwickCommand({"node1", word}), dir(), OutputTo::NonBlockingPipe});
+    // The pipe holds 64 KiB: the program meets it full before the test reads at all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RunResult result = run.wait();
+    EXPECT_EQ(result.exitStatus, 0);
+    // A word longer than the rest of the line starts on a line of its own.
+    EXPECT_EQ(result.output, unknownWordBytes("\r\n" + word + "\r\n"));
 }
 
 TEST_F(HostileTest, FailureStatusDoesNotDependOnStandardOutput) {

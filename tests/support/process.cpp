@@ -105,7 +105,8 @@ RunningProgram::RunningProgram(const RedirectedRun& run) : deadline(Clock::now()
     int inputPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
     if ((run.input == InputFrom::Pipe && pipe2(inputPipe, O_CLOEXEC) != 0) ||
-        ((run.output == OutputTo::Pipe || run.output == OutputTo::BrokenPipe) &&
+        ((run.output == OutputTo::Pipe || run.output == OutputTo::NonBlockingPipe ||
+          run.output == OutputTo::BrokenPipe) &&
          pipe2(outputPipe, O_CLOEXEC) != 0)) {
         return;
     }
@@ -133,6 +134,10 @@ RunningProgram::RunningProgram(const RedirectedRun& run) : deadline(Clock::now()
         case OutputTo::Pipe:
         case OutputTo::BrokenPipe:
             dup2(outputPipe[1], STDOUT_FILENO);
+            break;
+        case OutputTo::NonBlockingPipe:
+            dup2(outputPipe[1], STDOUT_FILENO);
+            fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
             break;
         case OutputTo::DevNull:
             openAs("/dev/null", O_WRONLY, STDOUT_FILENO);

@@ -24,7 +24,9 @@ namespace tarnwick::testing {
 /// How long a run may take: one that outlives it is killed, so that a hang fails the test.
 inline constexpr std::chrono::seconds runLimit{30};
 
-enum class OutputTo { File, Pipe, DevNull, DevFull, Closed, BrokenPipe };
+/// Where standard output goes. NonBlockingPipe: a pipe whose writing end the program is given
+/// non-blocking, as another program may leave it.
+enum class OutputTo { File, Pipe, NonBlockingPipe, DevNull, DevFull, Closed, BrokenPipe };
 enum class InputFrom { DevNull, Pipe };
 
 /// A program to run, and where its standard streams go.
