@@ -7,10 +7,11 @@
 
 enum { recordSize = 256, menuCodeOffset = 28, filesMenuCode = 5, pathRoom = 4096 };
 
-static const char report[] = "Tarnwick Version 1.0 by Brisleth\r\n"
-                             "Brisleth's Tarnwick\r\n"
-                             "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.\r\n"
-                             "Jumping from Main Menu to Files Menu.\r\n";
+static const char report[] =
+    "Tarnwick Version 1.0 by Brisleth\r\n"
+    "Brisleth's Tarnwick\r\n"
+    "Moves a node's user to another menu by rewriting NWORK\\DOORS.TMP.\r\n"
+    "Jumping from Main Menu to Files Menu.\r\n";
 
 static HANDLE openShared(const wchar_t* path, DWORD access) {
     return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,

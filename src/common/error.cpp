@@ -42,7 +42,9 @@ const char* messageOf(ErrorNumber number) noexcept {
 
 } // namespace
 
-const char* ProgramError::what() const noexcept { return messageOf(number); }
+const char* ProgramError::what() const noexcept {
+    return messageOf(number);
+}
 
 void raiseError(ErrorNumber number, StepLocation location) {
     throw ProgramError(number, location);

@@ -324,12 +324,14 @@ TEST(ConsoleTest, InteractiveOnlyWhenNeitherStreamIsRedirectedInTheForeground) {
         bool background;
         bool interactive;
     };
-    const InteractiveCase cases[] = {{false, false, false, true},  {true, false, false, false},
-                                     {false, true, false, false},  {true, true, false, false},
+    const InteractiveCase cases[] = {{false, false, false, true},
+                                     {true, false, false, false},
+                                     {false, true, false, false},
+                                     {true, true, false, false},
                                      {false, false, true, false}};
     for (const InteractiveCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.outputRedirected << c.inputRedirected
-                                          << c.background);
+        SCOPED_TRACE(::testing::Message()
+                     << c.outputRedirected << c.inputRedirected << c.background);
         ConsoleState console;
         CapturedOutput captured;
         startTestConsole(console,

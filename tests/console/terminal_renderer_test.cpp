@@ -258,9 +258,12 @@ TEST(TerminalRendererTest, TeletypeIsNeverPositioned) {
     printText(console.state, "ab");
     // Home is a carriage return; right, left, up and down move the model only; a carriage
     // return byte stays a line end.
-    printText(console.state, "\x0b" "c\x1c\x1d\x1e\x1f" "d\x0d" "e");
-    EXPECT_EQ(console.take(),
-              join({graphicRendition(startColours), "ab", escapes::carriageReturn, "cd", lineEnd, "e"}));
+    printText(console.state, "\x0b"
+                             "c\x1c\x1d\x1e\x1f"
+                             "d\x0d"
+                             "e");
+    EXPECT_EQ(console.take(), join({graphicRendition(startColours), "ab", escapes::carriageReturn,
+                                    "cd", lineEnd, "e"}));
 }
 
 TEST(TerminalRendererTest, TooSmallOrTooLargeScreensAreDrivenAsATeletype) {

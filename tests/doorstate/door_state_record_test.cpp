@@ -3,9 +3,9 @@
 #include "doorstate/door_state_record.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -100,7 +100,6 @@ public:
 private:
     mode_t previous;
 };
-
 
 /// Limits the size of files this process writes for a scope; a write past it comes back short.
 class FileSizeLimit {
@@ -332,7 +331,8 @@ TEST_F(DoorStateRecordTest, OtherProcessesLocksAreHonoured) {
     {
         const LockHolder writer(recordFile(), F_WRLCK);
         ASSERT_TRUE(writer.locked);
-        EXPECT_TRUE(raisesErrorAt(70, locations::readLockCheck, [&] { jump.readDoorStateRecord(); }));
+        EXPECT_TRUE(
+            raisesErrorAt(70, locations::readLockCheck, [&] { jump.readDoorStateRecord(); }));
         EXPECT_TRUE(
             raisesErrorAt(70, locations::writeLockCheck, [&] { jump.writeDoorStateRecord(6); }));
         EXPECT_EQ(readFileBytes(recordFile()), before);
@@ -438,8 +438,8 @@ void DoorStateRecordTest::checkHostChangesAreSeenByTheWrite(const fs::path& base
     const HostChange changes[] = {
         {"the code set", whole, [&] { put(withCode(whole, 6)); }, withCode(whole, 5), 6},
         {"another byte edited", whole, [&] { put(edited); }, withCode(edited, 5), 4},
-        {"cut short", whole, [&] { fs::resize_file(file, 10); },
-         withCode(whole.substr(0, 10), 5), 0},
+        {"cut short", whole, [&] { fs::resize_file(file, 10); }, withCode(whole.substr(0, 10), 5),
+         0},
         {"re-created empty", whole,
          [&] {
              fs::remove(file);
@@ -509,9 +509,9 @@ protected:
     /// a tick of one second. False when it cannot be made here.
     bool mountCoarseClockExt4() {
         const fs::path image = dir() / "ext4.img";
-        const std::string make = "truncate -s 8M '" + image.string() + "' && mkfs.ext4 -q -I 128 '" +
-                                 image.string() + "' 2>/dev/null && mount -o loop '" +
-                                 image.string() + "' '" + mountPoint.string() + "'";
+        const std::string make =
+            "truncate -s 8M '" + image.string() + "' && mkfs.ext4 -q -I 128 '" + image.string() +
+            "' 2>/dev/null && mount -o loop '" + image.string() + "' '" + mountPoint.string() + "'";
         if (std::system(make.c_str()) != 0) {
             return false;
         }
@@ -545,8 +545,7 @@ TEST_F(MountedDiskTest, FullDiskFailsTheWriteWithDiskFull) {
 
     DoorStateJump jump(diskRecordPath);
     jump.readDoorStateRecord();
-    EXPECT_TRUE(
-        raisesErrorAt(61, locations::writeRecord, [&] { jump.writeDoorStateRecord(5); }));
+    EXPECT_TRUE(raisesErrorAt(61, locations::writeRecord, [&] { jump.writeDoorStateRecord(5); }));
     EXPECT_EQ(fs::file_size(mountPoint / "NODE1/NWORK/DOORS.TMP"), 0U);
 }
 

@@ -46,7 +46,8 @@ struct DirectoryNameCase {
 // surrogate pair in UTF-16.
 const DirectoryNameCase directoryNameCases[] = {
     {"Ascii", "Lodz"},
-    {"PolishLetters", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+    {"PolishLetters", "\xC5\x81\xC3\xB3"
+                      "d\xC5\xBA"},
     {"NoCodePage437Letter", "\xE6\x97\xA5\xE6\x9C\xAC"},
     {"SurrogatePair", "clef\xF0\x9D\x84\x9E"},
 };
@@ -133,8 +134,8 @@ struct SecondDriveCase {
 // Both in one test: the drive letter is the prefix's, one for every test running at once.
 // cmd keeps each drive's current directory ("=D:") when it changes drive, as Windows does.
 const SecondDriveCase secondDriveCases[] = {
-    {"D:NODE1", 0, filesMenuCode},   // from D's current directory, D:\SUB
-    {"D:\\NODE1", 255, 4},          // from D's root: Path not found
+    {"D:NODE1", 0, filesMenuCode}, // from D's current directory, D:\SUB
+    {"D:\\NODE1", 255, 4},         // from D's root: Path not found
 };
 
 TEST_F(WineSecondDriveTest, DriveLetterStartsAtThatDrivesOwnCurrentDirectory) {
@@ -143,8 +144,8 @@ TEST_F(WineSecondDriveTest, DriveLetterStartsAtThatDrivesOwnCurrentDirectory) {
     for (const SecondDriveCase& c : secondDriveCases) {
         SCOPED_TRACE(c.dosPath);
         const fs::path onD = buildNode(dir() / "D" / "SUB");
-        const std::string line = "cd /d D:\\SUB & cd /d " + onDriveZ(here) + " & " +
-                                 onDriveZ(exe) + " " + c.dosPath + " FILES";
+        const std::string line = "cd /d D:\\SUB & cd /d " + onDriveZ(here) + " & " + onDriveZ(exe) +
+                                 " " + c.dosPath + " FILES";
 
         const RunResult run = runCmd(line, here);
 

@@ -709,7 +709,7 @@ TEST_F(AcceptanceTest, LocksHeldByAnotherProgramAreHonoured) {
         off_t start;
         off_t length;
         const char* keyword;
-        const char* error; // nullptr: no failure
+        const char* error;          // nullptr: no failure
         std::string expectedOutput; // without a failure; with one, the step's address
     };
     const LockCase lockCases[] = {

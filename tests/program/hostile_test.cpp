@@ -84,9 +84,8 @@ TEST_F(HostileTest, RecordThatIsNoOrdinaryFileEndsInAnErrorAndNothingChanges) {
              EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
              close(fd);
          }},
-        {"symlink to a directory", [this](const std::string& p) {
-             symlink(dir().c_str(), p.c_str());
-         }},
+        {"symlink to a directory",
+         [this](const std::string& p) { symlink(dir().c_str(), p.c_str()); }},
         {"symlink to /dev/null", [](const std::string& p) { symlink("/dev/null", p.c_str()); }},
         {"symlink to /dev/full", [](const std::string& p) { symlink("/dev/full", p.c_str()); }},
         {"dangling symlink", [](const std::string& p) { symlink("nowhere/at/all", p.c_str()); }},
@@ -121,7 +120,8 @@ TEST_F(HostileTest, EveryByteInAWordEndsInAJumpOrAnErrorOrTheErrorLine) {
     }
     // Only the node path and the record itself exist afterwards: nothing was created elsewhere.
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(dir())) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir())) {
         ++entries;
     }
     EXPECT_EQ(entries, 3U);

@@ -517,8 +517,7 @@ TEST_F(ProgramTerminalTest, FailedReturnAfterTheQueryIsNotWhatTheEndPutsBack) {
     EXPECT_EQ(session.exitStatus(), 0);
     const std::vector<std::string> calls = ioctlCalls(dir() / "inject.log");
     ASSERT_GE(calls.size(), static_cast<std::size_t>(settings[1]));
-    EXPECT_NE(calls[static_cast<std::size_t>(settings[1]) - 1].find("INJECTED"),
-              std::string::npos);
+    EXPECT_NE(calls[static_cast<std::size_t>(settings[1]) - 1].find("INJECTED"), std::string::npos);
     EXPECT_TRUE(sameTerminalModes(session.modesBefore(), session.modesNow()));
 }
 

@@ -7,7 +7,8 @@ std::string patternedRecord(const RecordPattern& pattern) {
     std::string bytes(pattern.size, '\0');
     // Odd bytes only, 7 apart from their neighbours; seeds 0 to 127 give 128 different records.
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(static_cast<std::uint8_t>(i * 7 + std::size_t{pattern.seed} * 2U) | 1U);
+        bytes[i] = static_cast<char>(
+            static_cast<std::uint8_t>(i * 7 + std::size_t{pattern.seed} * 2U) | 1U);
     }
     if (bytes.size() > menuCodeOffset) {
         bytes[menuCodeOffset] = static_cast<char>(pattern.menuCode & 0xFFU);

@@ -24,8 +24,7 @@ LockHolder::LockHolder(const std::filesystem::path& file, short lockType, off_t 
         lock.l_whence = SEEK_SET;
         lock.l_start = start;
         lock.l_len = length;
-        const char answer =
-            descriptor >= 0 && fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        const char answer = descriptor >= 0 && fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
         [[maybe_unused]] const ssize_t sent = write(ready[1], &answer, 1);
         char ignored = 0;
         // Returns when the parent closes its end of the pipe.

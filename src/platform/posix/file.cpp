@@ -61,7 +61,8 @@ FileStatus statusOf(const HostPath& path, const StatCall& statCall) noexcept {
 // One read: a regular file gives all it has up to the buffer's size at once.
 IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noexcept {
     const ssize_t count = retryAfterSignal([&] {
-        return ::pread(descriptorOf(handle), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        return ::pread(descriptorOf(handle), buffer.data(), buffer.size(),
+                       static_cast<off_t>(offset));
     });
     if (count < 0) {
         return {0, failureOf(errno, CallKind::Read)};
@@ -71,7 +72,8 @@ IoResult File::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset) noex
 
 IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) noexcept {
     const ssize_t count = retryAfterSignal([&] {
-        return ::pwrite(descriptorOf(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        return ::pwrite(descriptorOf(handle), bytes.data(), bytes.size(),
+                        static_cast<off_t>(offset));
     });
     if (count < 0) {
         return {0, failureOf(errno, CallKind::Write)};
@@ -80,9 +82,8 @@ IoResult File::writeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset
 }
 
 Failure File::cutTo(std::uint64_t length) noexcept {
-    if (retryAfterSignal([&] {
-            return ::ftruncate(descriptorOf(handle), static_cast<off_t>(length));
-        }) != 0) {
+    if (retryAfterSignal(
+            [&] { return ::ftruncate(descriptorOf(handle), static_cast<off_t>(length)); }) != 0) {
         return failureOf(errno, CallKind::Write);
     }
     return Failure::None;

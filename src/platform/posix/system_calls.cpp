@@ -37,26 +37,26 @@ constexpr Failure other = Failure::Other;
 // (SIGXFSZ held off) arrives as EFBIG on the write. A file system that cannot answer the lock
 // query keeps no locks that another program could hold there.
 constexpr ErrnoRow errnoTable[] = {
-    //            Open      Create    Read     Write     Sync      LockQuery Close     Status    Lookup
-    {ENOENT,     {missing,  noPath,   stale,   stale,    stale,    stale,    stale,    stale,    noPath}},
-    {ENOTDIR,    {noPath,   noPath,   other,   other,    other,    other,    noPath,   noPath,   noPath}},
-    {ESTALE,     {stale,    other,    stale,   stale,    stale,    stale,    stale,    stale,    stale}},
-    {EROFS,      {readOnly, readOnly, other,   readOnly, readOnly, other,    readOnly, readOnly, other}},
-    {ETXTBSY,    {locked,   other,    other,   other,    other,    other,    other,    locked,   other}},
-    {EAGAIN,     {locked,   other,    locked,  locked,   other,    other,    other,    locked,   other}},
-    {EMFILE,     {noHandle, noHandle, other,   other,    other,    other,    noHandle, noHandle, noHandle}},
-    {ENFILE,     {noHandle, noHandle, other,   other,    other,    other,    noHandle, noHandle, noHandle}},
-    {ENOMEM,     {noMemory, noMemory, other,   other,    other,    other,    noMemory, noMemory, noMemory}},
-    {EIO,        {device,   device,   device,  device,   device,   device,   device,   device,   device}},
-    {EACCES,     {refused,  other,    locked,  locked,   other,    other,    other,    refused,  other}},
-    {EPERM,      {refused,  other,    other,   other,    other,    other,    other,    refused,  other}},
-    {EEXIST,     {other,    Failure::Exists, other, other, other,  other,    Failure::Exists, other, other}},
-    {ENOSPC,     {other,    full,     other,   full,     full,     other,    full,     other,    other}},
-    {EDQUOT,     {other,    full,     other,   full,     full,     other,    full,     other,    other}},
-    {EFBIG,      {other,    other,    other,   full,     other,    other,    other,    other,    other}},
-    {ENOLCK,     {other,    other,    other,   other,    other,    noLocks,  other,    other,    other}},
-    {EOPNOTSUPP, {other,    other,    other,   other,    other,    noLocks,  other,    other,    other}},
-    {EINVAL,     {other,    other,    other,   other,    other,    noLocks,  other,    other,    other}},
+    //            Open      Create    Read     Write     Sync      LockQuery Close     Status Lookup
+    {ENOENT, {missing, noPath, stale, stale, stale, stale, stale, stale, noPath}},
+    {ENOTDIR, {noPath, noPath, other, other, other, other, noPath, noPath, noPath}},
+    {ESTALE, {stale, other, stale, stale, stale, stale, stale, stale, stale}},
+    {EROFS, {readOnly, readOnly, other, readOnly, readOnly, other, readOnly, readOnly, other}},
+    {ETXTBSY, {locked, other, other, other, other, other, other, locked, other}},
+    {EAGAIN, {locked, other, locked, locked, other, other, other, locked, other}},
+    {EMFILE, {noHandle, noHandle, other, other, other, other, noHandle, noHandle, noHandle}},
+    {ENFILE, {noHandle, noHandle, other, other, other, other, noHandle, noHandle, noHandle}},
+    {ENOMEM, {noMemory, noMemory, other, other, other, other, noMemory, noMemory, noMemory}},
+    {EIO, {device, device, device, device, device, device, device, device, device}},
+    {EACCES, {refused, other, locked, locked, other, other, other, refused, other}},
+    {EPERM, {refused, other, other, other, other, other, other, refused, other}},
+    {EEXIST, {other, Failure::Exists, other, other, other, other, Failure::Exists, other, other}},
+    {ENOSPC, {other, full, other, full, full, other, full, other, other}},
+    {EDQUOT, {other, full, other, full, full, other, full, other, other}},
+    {EFBIG, {other, other, other, full, other, other, other, other, other}},
+    {ENOLCK, {other, other, other, other, other, noLocks, other, other, other}},
+    {EOPNOTSUPP, {other, other, other, other, other, noLocks, other, other, other}},
+    {EINVAL, {other, other, other, other, other, noLocks, other, other, other}},
 };
 
 constexpr bool eachErrnoOnce() {

@@ -11,8 +11,7 @@ namespace tarnwick::platform::posix {
 
 /// Makes call until it returns anything but -1 with errno EINTR; returns what it last returned,
 /// errno as it left it. Never for close, which releases the descriptor even when interrupted.
-template <typename Call>
-auto retryAfterSignal(const Call& call) noexcept {
+template <typename Call> auto retryAfterSignal(const Call& call) noexcept {
     for (;;) {
         const auto result = call();
         if (result != -1 || errno != EINTR) {
