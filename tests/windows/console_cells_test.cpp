@@ -98,10 +98,12 @@ public:
         SetConsoleScreenBufferSize(handle, size);
         SetConsoleWindowInfo(handle, TRUE, &window);
         DWORD written = 0;
-        FillConsoleOutputCharacterW(handle, L' ', static_cast<DWORD>(lines * columns), {0, 0},
+        FillConsoleOutputCharacterW(handle, L' ',
+                                    static_cast<DWORD>(lines) * static_cast<DWORD>(columns), {0, 0},
                                     &written);
-        FillConsoleOutputAttribute(handle, foundAttribute, static_cast<DWORD>(lines * columns),
-                                   {0, 0}, &written);
+        FillConsoleOutputAttribute(handle, foundAttribute,
+                                   static_cast<DWORD>(lines) * static_cast<DWORD>(columns), {0, 0},
+                                   &written);
         const std::wstring bottom(bottomLine.begin(), bottomLine.end());
         WriteConsoleOutputCharacterW(handle, bottom.data(), static_cast<DWORD>(bottom.size()),
                                      {0, static_cast<SHORT>(lines - 1)}, &written);
@@ -296,7 +298,8 @@ void runModel(Model& model, int lines, int columns, const Script& script) {
             const unsigned attribute =
                 cell.asFound ? foundAttribute : console::cellAttribute(cell.colours);
             const CHAR_INFO& got =
-                shown[static_cast<std::size_t>((line - 1) * columns + (column - 1))];
+                shown[static_cast<std::size_t>(line - 1) * static_cast<std::size_t>(columns) +
+                      static_cast<std::size_t>(column - 1)];
             const auto gotGlyph = static_cast<unsigned>(got.Char.UnicodeChar);
             const unsigned gotAttribute = got.Attributes & 0xFFU;
             if (gotGlyph != glyph || gotAttribute != attribute) {
