@@ -291,18 +291,26 @@ StepMet DoorStateJump::readOnce() {
     return StepMet::Done;
 }
 
+// The name the read found is opened again; NWORK is read again only when it has gone (for a
+// host that renamed the file it keeps) or when no read has found the file.
+StepMet DoorStateJump::findFileToWrite() {
+    if (!hostPath.text.empty()) {
+        return StepMet::Done;
+    }
+    HostFile host = findHostFile(typedPath, writeSteps.resolvePath);
+    if (host.namesChanging) {
+        return StepMet::NamesChanging;
+    }
+    if (!host.exists) {
+        return StepMet::NoFile;
+    }
+    hostPath = std::move(host.path);
+    return StepMet::Done;
+}
+
 StepMet DoorStateJump::writeOnce(std::int16_t code, std::int16_t& overwritten) {
-    // The name the read found is opened again; NWORK is read again only when it has gone (for a
-    // host that renamed the file it keeps) or when no read has found the file.
-    if (hostPath.text.empty()) {
-        HostFile host = findHostFile(typedPath, writeSteps.resolvePath);
-        if (host.namesChanging) {
-            return StepMet::NamesChanging;
-        }
-        if (!host.exists) {
-            return StepMet::NoFile;
-        }
-        hostPath = std::move(host.path);
+    if (const StepMet found = findFileToWrite(); found != StepMet::Done) {
+        return found;
     }
     platform::File file = openRecordFile(hostPath, writeSteps);
     if (!file.isOpen()) {

@@ -54,6 +54,8 @@ public:
 
 private:
     StepMet readOnce();
+    /// The host file for the write: Done with hostPath set, or what its lookup met.
+    StepMet findFileToWrite();
     StepMet writeOnce(std::int16_t code, std::int16_t& overwritten);
     /// The move after a step that met met, made once its wait is over; raises "Permission denied"
     /// when the jump's second of tries is up.
