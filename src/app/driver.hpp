@@ -9,7 +9,7 @@
 #include "common/text.hpp"
 
 namespace tarnwick::console {
-struct ConsoleState;
+class ConsoleState;
 }
 
 namespace tarnwick::app {
