@@ -326,7 +326,7 @@ TEST_F(DoorFileTest, FileGoneBeforeTheWriteIsReadAgainNotRecreatedWithTheOldReco
     RunningProgram traced(
         tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", doorFile().string(), "-e",
-                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=1000000:when=3"},
+                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=400000:when=3"},
                       "node1", dir()));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (readFileBytes(log).find("pread64(") == std::string::npos &&
@@ -666,7 +666,7 @@ RunResult jumpWithHostChangeBetweenReadAndWrite(const fs::path& directory,
     RunningProgram traced(
         tracedJumpRun(log,
                       {"-P", nwork.string(), "-P", (nwork / "DOORS.TMP").string(), "-e",
-                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=1000000:when=3"},
+                       "trace=%%stat,pread64", "-e", "inject=%%stat:delay_enter=400000:when=3"},
                       "node1", directory));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (occurrences(log, "pread64(") == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -775,7 +775,7 @@ TEST_F(DoorFileRaceTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
         RunningProgram traced(
             tracedJumpRun(log,
                           {"-P", doorFile().string(), "-e", "trace=pread64,pwrite64", "-e",
-                           "inject=pwrite64:delay_enter=1000000:when=1"},
+                           "inject=pwrite64:delay_enter=500000:when=1"},
                           "node1", dir()));
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (occurrences(log, "pread64(") < 2 && std::chrono::steady_clock::now() < deadline) {
