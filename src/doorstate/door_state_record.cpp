@@ -37,10 +37,27 @@ bool isMissing(platform::Failure failure) noexcept {
     return failure == platform::Failure::NotFound || failure == platform::Failure::PathNotFound;
 }
 
+/// The name was missing when asked for, or went stale on the way: looked up again.
+bool isGoneAtItsName(platform::Failure failure) noexcept {
+    return isMissing(failure) || failure == platform::Failure::Stale;
+}
+
 /// The file went away under a call of the open file: deleted or replaced on a network file
 /// system's server (POSIX), or gone on a network share (Windows).
 bool isGoneUnderOpenFile(platform::Failure failure) noexcept {
     return failure == platform::Failure::Stale || failure == platform::Failure::NotFound;
+}
+
+/// What a call of the open file met: Done, or FileGone when the file went away under it. Any
+/// other failure raises its number for the step at its location.
+StepMet judgeCallOfOpenFile(platform::Failure failure, FileStep step, StepLocation location) {
+    if (isGoneUnderOpenFile(failure)) {
+        return StepMet::FileGone;
+    }
+    if (failure != platform::Failure::None) {
+        raiseFailure(failure, step, location);
+    }
+    return StepMet::Done;
 }
 
 /// Raises 75 unless the status is of a regular file that the operation may open: a directory,
@@ -60,7 +77,7 @@ void checkRecordFile(const platform::FileStatus& status, const OperationSteps& s
 /// is taken as it is. False when its directory went away meanwhile.
 bool createRecordFile(const platform::HostPath& hostPath) {
     const platform::Failure failure = platform::createFile(hostPath);
-    if (isMissing(failure) || failure == platform::Failure::Stale) {
+    if (isGoneAtItsName(failure)) {
         return false;
     }
     if (failure != platform::Failure::None && failure != platform::Failure::Exists) {
@@ -101,12 +118,12 @@ platform::File openRecordFile(const platform::HostPath& hostPath, const Operatio
     // Checked before the open, so that a FIFO or a device there is never opened, and again on
     // the open file, in case the name was replaced in between.
     const platform::FileStatus found = recordFileStatus(hostPath, steps);
-    if (isMissing(found.failure) || found.failure == platform::Failure::Stale) {
+    if (isGoneAtItsName(found.failure)) {
         return {};
     }
     checkRecordFile(found, steps);
     platform::OpenResult opened = platform::openFile(hostPath, steps.access);
-    if (isMissing(opened.failure) || opened.failure == platform::Failure::Stale) {
+    if (isGoneAtItsName(opened.failure)) {
         return {};
     }
     if (opened.failure != platform::Failure::None) {
@@ -159,11 +176,10 @@ void undoShortWrite(platform::File& file, std::span<const std::uint8_t> found, s
 StepMet writeInPlace(platform::File& file, std::span<const std::uint8_t> bytes, std::size_t offset,
                      std::span<const std::uint8_t> found) {
     const platform::IoResult written = file.writeAt(bytes, offset);
-    if (isGoneUnderOpenFile(written.failure)) {
-        return StepMet::FileGone;
-    }
-    if (written.failure != platform::Failure::None) {
-        raiseFailure(written.failure, FileStep::Write, locations::writeRecord);
+    if (const StepMet met =
+            judgeCallOfOpenFile(written.failure, FileStep::Write, locations::writeRecord);
+        met != StepMet::Done) {
+        return met;
     }
     if (written.count < bytes.size()) {
         undoShortWrite(file, found, offset, written.count);
@@ -172,21 +188,12 @@ StepMet writeInPlace(platform::File& file, std::span<const std::uint8_t> bytes, 
     }
     // Synced before the close, so that a jump that is reported is on the disk. A sync that fails
     // is not undone: what reached the disk cannot be told.
-    const platform::Failure synced = file.syncData();
-    if (isGoneUnderOpenFile(synced)) {
-        return StepMet::FileGone;
+    if (const StepMet met =
+            judgeCallOfOpenFile(file.syncData(), FileStep::Sync, locations::writeSync);
+        met != StepMet::Done) {
+        return met;
     }
-    if (synced != platform::Failure::None) {
-        raiseFailure(synced, FileStep::Sync, locations::writeSync);
-    }
-    const platform::Failure closed = file.close();
-    if (isGoneUnderOpenFile(closed)) {
-        return StepMet::FileGone;
-    }
-    if (closed != platform::Failure::None) {
-        raiseFailure(closed, FileStep::Close, locations::writeClose);
-    }
-    return StepMet::Done;
+    return judgeCallOfOpenFile(file.close(), FileStep::Close, locations::writeClose);
 }
 
 } // namespace
@@ -271,24 +278,16 @@ StepMet DoorStateJump::readOnce() {
         return StepMet::FileGone;
     }
     const platform::IoResult read = file.readAt(record.bytes, 0);
-    if (isGoneUnderOpenFile(read.failure)) {
-        return StepMet::FileGone;
-    }
-    if (read.failure != platform::Failure::None) {
-        raiseFailure(read.failure, FileStep::Read, locations::readRecord);
+    if (const StepMet met =
+            judgeCallOfOpenFile(read.failure, FileStep::Read, locations::readRecord);
+        met != StepMet::Done) {
+        return met;
     }
     // A file shorter than the record reads as if it went on with zero bytes.
     recordLength = read.count;
     std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), record.bytes.end(),
               std::uint8_t{0});
-    const platform::Failure closed = file.close();
-    if (isGoneUnderOpenFile(closed)) {
-        return StepMet::FileGone;
-    }
-    if (closed != platform::Failure::None) {
-        raiseFailure(closed, FileStep::Close, locations::readClose);
-    }
-    return StepMet::Done;
+    return judgeCallOfOpenFile(file.close(), FileStep::Close, locations::readClose);
 }
 
 // The name the read found is opened again; NWORK is read again only when it has gone (for a
@@ -321,11 +320,10 @@ StepMet DoorStateJump::writeOnce(std::int16_t code, std::int16_t& overwritten) {
     // jump's read: the report names the code found here.
     DoorStateRecord found;
     const platform::IoResult read = file.readAt(found.bytes, 0);
-    if (isGoneUnderOpenFile(read.failure)) {
-        return StepMet::FileGone;
-    }
-    if (read.failure != platform::Failure::None) {
-        raiseFailure(read.failure, FileStep::Read, locations::writeReadBack);
+    if (const StepMet met =
+            judgeCallOfOpenFile(read.failure, FileStep::Read, locations::writeReadBack);
+        met != StepMet::Done) {
+        return met;
     }
     // A whole record: only the menu code's two bytes are written, so that every other byte the
     // host has there is kept. A shorter file gets the whole record read, padded with the zero
