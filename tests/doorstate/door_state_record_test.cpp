@@ -423,10 +423,7 @@ void DoorStateRecordTest::checkHostChangesAreSeenByTheWrite(const fs::path& base
     shortEdited[3] = '\x55';
     const std::string hostRecord = withCode(std::string(256, 'h'), 6);
     const auto put = [&](const std::string& bytes) {
-        const int written = open(file.c_str(), O_WRONLY);
-        ASSERT_EQ(pwrite(written, bytes.data(), bytes.size(), 0),
-                  static_cast<ssize_t>(bytes.size()));
-        close(written);
+        ASSERT_TRUE(tarnwick::testing::overwriteInPlace(file, bytes));
     };
     struct HostChange {
         const char* label;

@@ -689,9 +689,7 @@ TEST_F(DoorFileRaceTest, HostsChangeBetweenTheReadAndTheWriteIsSeenByTheWrite) {
     std::string edited = record(4);
     edited[100] = '\xEE';
     const auto putInPlace = [&](const std::string& bytes) {
-        const int file = open(doorFile().c_str(), O_WRONLY);
-        ASSERT_EQ(pwrite(file, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-        close(file);
+        ASSERT_TRUE(overwriteInPlace(doorFile(), bytes));
     };
     struct ChangeCase {
         const char* label;
@@ -782,10 +780,7 @@ TEST_F(DoorFileRaceTest, HostsChangeBetweenTheWritesReadAndItsWrite) {
             std::this_thread::sleep_for(1ms);
         }
         std::this_thread::sleep_for(100ms);
-        const int file = open(doorFile().c_str(), O_WRONLY);
-        ASSERT_EQ(pwrite(file, c.hostWrites.data(), c.hostWrites.size(), 0),
-                  static_cast<ssize_t>(c.hostWrites.size()));
-        close(file);
+        ASSERT_TRUE(overwriteInPlace(doorFile(), c.hostWrites));
         const RunResult run = traced.wait();
         ASSERT_GE(run.exitStatus, 0) << "the run did not exit";
         EXPECT_EQ(run.exitStatus, 0);

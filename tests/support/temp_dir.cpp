@@ -52,6 +52,15 @@ std::filesystem::path TempDirTest::makeDir(const std::filesystem::path& relative
     return path;
 }
 
+::testing::AssertionResult overwriteInPlace(const std::filesystem::path& path,
+                                            std::string_view bytes) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+        return ::testing::AssertionFailure() << "cannot write over " << path;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

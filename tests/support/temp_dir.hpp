@@ -33,6 +33,11 @@ private:
     std::filesystem::path previousWorkingDirectory;
 };
 
+/// Writes bytes over the start of an existing file, in place, as a host edits its record: the
+/// file is not cut, and keeps whatever lay beyond them. Fails when the file cannot be written.
+::testing::AssertionResult overwriteInPlace(const std::filesystem::path& path,
+                                            std::string_view bytes);
+
 /// The whole content of a file, or an empty text when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path);
 
