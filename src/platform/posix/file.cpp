@@ -47,8 +47,7 @@ FileStatus toFailedStatus(Failure failure) noexcept {
 }
 
 /// The status of the name at path, followed through symbolic links by stat or not by lstat.
-template <typename StatCall>
-FileStatus statusOf(const HostPath& path, const StatCall& statCall) noexcept {
+FileStatus statusOf(const HostPath& path, int (*statCall)(const char*, struct stat*)) noexcept {
     struct stat info {};
     if (retryAfterSignal([&] { return statCall(path.text.c_str(), &info); }) != 0) {
         return toFailedStatus(failureOf(errno, CallKind::Open));
@@ -163,11 +162,11 @@ Failure createFile(const HostPath& path) noexcept {
 }
 
 FileStatus fileStatus(const HostPath& path) noexcept {
-    return statusOf(path, [](const char* name, struct stat* info) { return ::stat(name, info); });
+    return statusOf(path, ::stat);
 }
 
 FileStatus linkStatus(const HostPath& path) noexcept {
-    return statusOf(path, [](const char* name, struct stat* info) { return ::lstat(name, info); });
+    return statusOf(path, ::lstat);
 }
 
 } // namespace tarnwick::platform
