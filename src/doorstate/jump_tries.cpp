@@ -20,11 +20,14 @@ StepLocation giveUpLocation(JumpStep step, StepMet met) noexcept {
 /// The wait before try number count + 1: doubled from the first, at most the longest, and never
 /// past the end of the jump's time for tries.
 std::uint32_t waitBefore(TriesSoFar tries) noexcept {
-    const std::uint32_t doublings = std::min<std::uint32_t>(tries.count, 6);
-    const std::uint64_t doubled = std::min<std::uint64_t>(
-        std::uint64_t{firstWaitMilliseconds} << doublings, longestWaitMilliseconds);
+    std::uint64_t wait = firstWaitMilliseconds;
+    for (std::uint32_t doubled = 0; doubled < tries.count && wait < longestWaitMilliseconds;
+         ++doubled) {
+        wait *= 2;
+    }
+    wait = std::min<std::uint64_t>(wait, longestWaitMilliseconds);
     return static_cast<std::uint32_t>(
-        std::min(doubled, triesMilliseconds - tries.elapsedMilliseconds));
+        std::min(wait, triesMilliseconds - tries.elapsedMilliseconds));
 }
 
 } // namespace
