@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-need=(cmake ninja-build g++ pkg-config)
+need=(cmake ninja-build g++ pkg-config lld)
 # googletest: GoogleTest's sources, which the cross builds compile; the native test build of
 # the cross-built binary needs the native test packages too. qemu-user-static registers no
 # binfmt handler here, but on a machine with systemd its package does so at boot.
