@@ -11,7 +11,8 @@
 # Usage: bench/run.sh [--quick] [--against COMMIT]...
 #   --quick    tiny counts, to check that the benchmark works
 #   --against  also times COMMIT's static release build (built in a scratch work tree) against
-#              this one in the same run: the redirected jumps and the jump on a terminal
+#              this one in the same run: the redirected jumps and the jump on a terminal; the
+#              targets against an older build hold against the first COMMIT given
 # Exits 0 whether or not the targets are met; non-zero only when the benchmark itself breaks.
 set -euo pipefail
 
@@ -43,6 +44,13 @@ mkdir -p "$bin"
 cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 [ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
 "$cc" -O2 -static -Wall -Wextra -o "$out/floor.built" "$root/bench/floor.c"
+# Beside the floor: every system call that the jump makes, alone (bench/floor.c -DEVERY_CALL);
+# and the floor laid out as the release binary is, its C library's start in the jump's order
+# (lld, cmake/jump-order.txt), which shows how much of the layout's gain any program would get.
+"$cc" -O2 -static -Wall -Wextra -DEVERY_CALL -o "$out/calls.built" "$root/bench/floor.c"
+"$cc" -O2 -static -Wall -Wextra -ffunction-sections -fuse-ld=lld \
+  -Wl,--symbol-ordering-file="$root/cmake/jump-order.txt" -Wl,--no-warn-symbol-ordering \
+  -o "$out/floor-laid-out.built" "$root/bench/floor.c"
 "$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 [ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
@@ -52,7 +60,8 @@ cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 # every binary is placed afresh before each repeat, and the median of the repeats holds no one
 # placement's luck.
 cp "$root/build/release/tarnwick" "$out/tarnwick.built"
-sources=(tarnwick:tarnwick.built twin:tarnwick.built floor:floor.built startup:startup.built)
+sources=(tarnwick:tarnwick.built twin:tarnwick.built floor:floor.built startup:startup.built
+  calls:calls.built floor-laid-out:floor-laid-out.built)
 placeBinaries() {
   local entry
   for entry in "${sources[@]}"; do
@@ -141,6 +150,8 @@ esac
 checkJump "$nwork/DOORS.TMP" "$tarnwick" "$node" files
 checkJump "$nwork/DOORS.TMP" "$bin/floor" "$node"
 checkJump "$nwork/DOORS.TMP" "$bin/twin" "$node" files
+checkJump "$nwork/DOORS.TMP" "$bin/calls" "$node"
+checkJump "$nwork/DOORS.TMP" "$bin/floor-laid-out" "$node"
 for label in "${olderLabels[@]}"; do
   checkJump "$nwork/DOORS.TMP" "$bin/tarnwick-$label" "$node" files
 done
@@ -171,6 +182,8 @@ groupOf() {
     floor) group=(floor "$bin/floor" NODE1) ;;
     floor-absolute) group=(floor-absolute "$bin/floor" "$node") ;;
     floor-terminal) group=("${onTerminal[@]}" floor-terminal "$bin/floor" "$node") ;;
+    calls) group=(calls "$bin/calls" "$node") ;;
+    floor-laid-out) group=(floor-laid-out "$bin/floor-laid-out" "$node") ;;
     true) group=(true /bin/true) ;;
     startup) group=(startup "$bin/startup") ;;
     jump.sh) group=(jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES) ;;
@@ -239,7 +252,8 @@ echo "Timing each pair alone: $repeats repeats of $rounds rounds ($slowRounds fo
 # The pairs of the jumps: each jump against its floor, against the other jumps, and the noise:
 # the realistic jump against a second file of its own bytes.
 fastPairs=(relative:floor realistic:floor-absolute terminal:floor-absolute
-  terminal:floor-terminal terminal:realistic realistic:relative realistic:twin)
+  terminal:floor-terminal terminal:realistic realistic:relative realistic:twin
+  calls:floor-absolute realistic:calls floor-laid-out:floor-absolute)
 for label in "${olderLabels[@]}"; do
   fastPairs+=("realistic:realistic@$label" "relative:relative@$label" "terminal:terminal@$label")
 done
@@ -490,6 +504,13 @@ quickFlag=()
     "<= 1.08 x floor" "r <= 1.08"
   timedRow floor floor "floor: bench/floor.c, the same file calls only" floor \
     "$(pairFile relative floor)"
+  timedRow calls floor-absolute \
+    "every system call of the realistic jump, alone (bench/floor.c -DEVERY_CALL, that path)" \
+    "floor on that path"
+  timedRow realistic calls "the realistic jump against its system calls alone" "its calls alone"
+  timedRow floor-laid-out floor-absolute \
+    "the floor laid out as the release binary is (lld, cmake/jump-order.txt), that path" \
+    "floor on that path"
   what="the same jump on a terminal (pty, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8; cursor"
   what+=" queries answered per run: $terminalQueries; $terminalBytes bytes drawn; $callsTerminal"
   what+=" system calls)"
@@ -557,11 +578,17 @@ quickFlag=()
     noiseRow
     at=0
     for label in "${olderLabels[@]}"; do
+      # The targets hold against the first commit given; the others are shown beside it.
+      if [ "$at" -eq 0 ]; then
+        redirectedTarget=("<= 0.985 x $label" "r <= 0.985") terminalTarget=("<= 0.92 x $label" "r <= 0.92")
+      else
+        redirectedTarget=() terminalTarget=()
+      fi
       timedRow realistic "realistic@$label" "the realistic redirected jump against $label's" \
-        "$label" "<= 0.985 x $label" "r <= 0.985"
+        "$label" "${redirectedTarget[@]}"
       timedRow relative "relative@$label" "the relative redirected jump against $label's" "$label"
       timedRow terminal "terminal@$label" "the jump on a terminal against $label's" "$label" \
-        "<= 0.92 x $label" "r <= 0.92"
+        "${terminalTarget[@]}"
       if [ -n "${instructionsOwn:-}" ]; then
         row "the program's own instructions (callgrind, env -i), $label's" \
           "$(grouped "${instructionsOlder[$at]}")" "" "this build: $(grouped "$instructionsOwn")" \
