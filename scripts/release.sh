@@ -9,7 +9,8 @@
 # after strip).
 # Each binary is checked before it is packed: `file` must say static and the right machine, and
 # it must jump a scratch copy of the sample node (arm binaries under qemu, named explicitly,
-# tarnwick.exe under wine, through scripts/wine-env.sh).
+# tarnwick.exe under wine, through scripts/wine-env.sh); the amd64 binary must be laid out for
+# the jump, with every function that cmake/jump-order.txt names.
 # Each package is checked with dpkg-deb and lintian (a foreign-architecture package cannot be
 # installed here; scripts/package.sh installs the amd64 one).
 # Usage: scripts/release.sh
@@ -91,6 +92,21 @@ checkBinary() {
   isFilesJump "$sample" "$record" || fail "$binary did not make the jump to the files menu"
 }
 
+# checkJumpOrder BUILD: the amd64 binary of BUILD was laid out for the jump (linked with lld and
+# cmake/jump-order.txt), and every function of the program that the list names is still in it; a
+# list that names a function no longer there has gone stale: scripts/jump-order.sh writes it
+# again.
+checkJumpOrder() {
+  local build="$1" missing
+  [ "$(cacheValue "$build" TARNWICK_HAVE_LLD)" = 1 ] ||
+    fail "$build/tarnwick was not linked with lld: its code is not laid out for the jump"
+  missing="$(comm -23 <(grep tarnwick "$root/cmake/jump-order.txt" | sort -u) \
+    <(nm --defined-only "$build/tarnwick" | awk '{ print $3 }' | sort -u))"
+  [ -z "$missing" ] || fail "cmake/jump-order.txt names functions that the program no longer" \
+    "has (run scripts/jump-order.sh): $(echo "$missing" | head -n 5 | tr '\n' ' ')"
+  echo "laid out for the jump: $(grep -c tarnwick "$root/cmake/jump-order.txt") of the program's functions listed, all there"
+}
+
 # release ARCHITECTURE PRESET MACHINE LAUNCHER...: build, check and pack one architecture.
 release() {
   local architecture="$1" preset="$2" machine="$3"
@@ -101,6 +117,7 @@ release() {
 
   step "$architecture: check the binary"
   checkBinary "$build/tarnwick" "$machine" "$@"
+  [ "$architecture" != amd64 ] || checkJumpOrder "$build"
 
   step "$architecture: tar.gz"
   local name="tarnwick-$version-linux-$architecture"
