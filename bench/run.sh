@@ -395,6 +395,21 @@ if command -v valgrind >/dev/null; then
   for label in "${olderLabels[@]}"; do
     instructionsOlder+=("$(($(instructions "$bin/tarnwick-$label" "$node" files) - instructionsFloor))")
   done
+  # The 4 KiB pages of code a run goes through (valgrind's lackey, env -i; valgrind shows the
+  # processor as Intel's, so the C library's start takes its Intel paths here).
+  codePages() {
+    env -i valgrind --tool=lackey --trace-mem=yes --log-file="$out/lackey.trace" "$@" \
+      </dev/null >/dev/null 2>&1
+    awk '$1 == "I" { split($2, address, ","); pages[substr(address[1], 1, length(address[1]) - 3)] = 1 }
+      END { print length(pages) }' "$out/lackey.trace"
+  }
+  pagesJump="$(codePages "$tarnwick" "$node" files)"
+  pagesFloor="$(codePages "$bin/floor" "$node")"
+  pagesFloorLaidOut="$(codePages "$bin/floor-laid-out" "$node")"
+  pagesOlder=()
+  for label in "${olderLabels[@]}"; do
+    pagesOlder+=("$(codePages "$bin/tarnwick-$label" "$node" files)")
+  done
 fi
 
 # ---- the report ---------------------------------------------------------------------------------
@@ -524,6 +539,8 @@ quickFlag=()
       "$(grouped "$instructionsOwn")" "" \
       "jump: $(grouped "$instructionsJump"), floor: $(grouped "$instructionsFloor")" "" \
       "<= 25,000" "$(verdict "$instructionsOwn <= 25000")"
+    row "pages of code the realistic jump runs through (valgrind's lackey, env -i)" "$pagesJump" "" \
+      "floor: $pagesFloor, laid out: $pagesFloorLaidOut" "" "" ""
   fi
   timedRow relative true "the redirected jump against \`/bin/true\`" /bin/true \
     "<= 1.0 x /bin/true" "r <= 1.0"
@@ -593,6 +610,8 @@ quickFlag=()
         row "the program's own instructions (callgrind, env -i), $label's" \
           "$(grouped "${instructionsOlder[$at]}")" "" "this build: $(grouped "$instructionsOwn")" \
           "" "" ""
+        row "pages of code the realistic jump runs through (lackey, env -i), $label's" \
+          "${pagesOlder[$at]}" "" "this build: $pagesJump" "" "" ""
       fi
       at=$((at + 1))
     done
