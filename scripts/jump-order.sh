@@ -12,9 +12,14 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 bash "$root/scripts/install-deps.sh" all
-(cd "$root" && configurePreset release &&
-  cmake --build --preset release --target tarnwick -j "$(buildJobs)" >/dev/null)
-binary="$root/build/release/tarnwick"
+# The release binary as the GNU linker lays it out, without the list: what the jump runs, and in
+# which order, does not then depend on the list it is traced for (the C library's start, for
+# one, resolves its functions in the order of their addresses).
+build="$root/build/jump-order"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DTARNWICK_STATIC=ON -DTARNWICK_JUMP_ORDER=OFF >/dev/null
+cmake --build "$build" --target tarnwick -j "$(buildJobs)" >/dev/null
+binary="$build/tarnwick"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
