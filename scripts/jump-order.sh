@@ -5,7 +5,7 @@
 # through a few pages of code side by side instead of parts of sixty scattered over the binary.
 # The jump is traced instruction by instruction (valgrind's lackey) on a scratch copy of the
 # sample node, with an empty environment: first with its output redirected, then on a terminal
-# (a pseudo-terminal from util-linux's script), whose functions come after the redirected jump's.
+# (the benchmark runner's pseudo-terminal), whose functions come after the redirected jump's.
 # Run it again after a change to what a jump runs; a stale list costs only time, never behaviour.
 # Usage: scripts/jump-order.sh
 set -euo pipefail
@@ -25,27 +25,35 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cp -R "$root/sample/node1" "$scratch/node1"
 cd "$scratch"
-lackey=(valgrind --tool=lackey --trace-mem=yes)
+valgrind="$(command -v valgrind)" || fail "no valgrind"
+lackey=("$valgrind" --tool=lackey --trace-mem=yes)
+# traceFailed TRACE WHAT: says that WHAT failed under valgrind, with the end of its log.
+traceFailed() { fail "$2 failed under valgrind: $(tail -n 5 "$1" 2>/dev/null)"; }
 env -i "${lackey[@]}" --log-file="$scratch/redirected.trace" "$binary" node1 files \
-  </dev/null >/dev/null 2>&1 || fail "the redirected jump failed under valgrind"
-env -i TERM=xterm-256color LC_ALL=C.UTF-8 script -qec \
-  "${lackey[*]} --log-file=$scratch/terminal.trace $binary node1 files" /dev/null \
-  </dev/null >/dev/null 2>&1 || fail "the jump on a terminal failed under valgrind"
+  </dev/null >/dev/null 2>&1 || traceFailed "$scratch/redirected.trace" "the redirected jump"
+# On a terminal as the benchmark's: the runner's pseudo-terminal of 80 x 25, which answers the
+# cursor position query at once, and a UTF-8 locale; the node at the main menu again.
+cc -O2 -o "$scratch/runner" "$root/bench/runner.c"
+setMenuCode "$scratch/node1/NWORK/DOORS.TMP" 4
+env -i TERM=xterm-256color LC_ALL=C.UTF-8 "$scratch/runner" -r 1 1 -t terminal \
+  "${lackey[@]}" --log-file="$scratch/terminal.trace" "$binary" node1 files </dev/null >/dev/null ||
+  traceFailed "$scratch/terminal.trace" "the jump on a terminal"
 
-# Every function symbol by address; each traced instruction belongs to the last one at or
-# below it.
-nm --defined-only "$binary" >"$scratch/symbols"
+# Every function symbol with its address and size; each traced instruction belongs to the
+# function whose bytes hold it (code outside every function, such as the linker's stubs, to none).
+nm --defined-only -S "$binary" >"$scratch/symbols"
 python3 - "$scratch/symbols" "$scratch/redirected.trace" "$scratch/terminal.trace" \
   >"$scratch/order" <<'EOF'
 import bisect
 import sys
 
-functions = sorted(
-    (int(address, 16), name)
-    for address, kind, name in (line.split(maxsplit=2) for line in open(sys.argv[1]))
-    if kind in "tTwW"
-)
-starts = [address for address, _ in functions]
+functions = []
+for line in open(sys.argv[1]):
+    fields = line.split(maxsplit=3)
+    if len(fields) == 4 and fields[2] in "tTwW":
+        functions.append((int(fields[0], 16), int(fields[1], 16), fields[3].strip()))
+functions.sort()
+starts = [start for start, _, _ in functions]
 seen = set()
 for trace in sys.argv[2:]:
     for line in open(trace):
@@ -55,8 +63,8 @@ for trace in sys.argv[2:]:
         index = bisect.bisect_right(starts, address) - 1
         if index < 0:
             continue
-        name = functions[index][1].strip()
-        if name not in seen:
+        start, size, name = functions[index]
+        if address < start + size and name not in seen:
             seen.add(name)
             print(name)
 EOF

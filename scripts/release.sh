@@ -92,19 +92,29 @@ checkBinary() {
   isFilesJump "$sample" "$record" || fail "$binary did not make the jump to the files menu"
 }
 
-# checkJumpOrder BUILD: the amd64 binary of BUILD was laid out for the jump (linked with lld and
-# cmake/jump-order.txt), and every function of the program that the list names is still in it; a
-# list that names a function no longer there has gone stale: scripts/jump-order.sh writes it
-# again.
+# checkJumpOrder BINARY: BINARY was laid out for the jump: linked by lld, with the program's
+# functions that cmake/jump-order.txt names all there and placed in the list's order. A list that
+# names a function no longer there has gone stale: scripts/jump-order.sh writes it again.
 checkJumpOrder() {
-  local build="$1" missing
-  [ "$(cacheValue "$build" TARNWICK_HAVE_LLD)" = 1 ] ||
-    fail "$build/tarnwick was not linked with lld: its code is not laid out for the jump"
-  missing="$(comm -23 <(grep tarnwick "$root/cmake/jump-order.txt" | sort -u) \
-    <(nm --defined-only "$build/tarnwick" | awk '{ print $3 }' | sort -u))"
-  [ -z "$missing" ] || fail "cmake/jump-order.txt names functions that the program no longer" \
-    "has (run scripts/jump-order.sh): $(echo "$missing" | head -n 5 | tr '\n' ' ')"
-  echo "laid out for the jump: $(grep -c tarnwick "$root/cmake/jump-order.txt") of the program's functions listed, all there"
+  local binary="$1" listed="$scratch/jump-order-listed" symbols="$scratch/jump-order-symbols"
+  readelf -p .comment "$binary" | grep -q 'Linker: .*LLD' ||
+    fail "$binary was not linked by lld, so its code is not laid out for the jump (configure" \
+      "build/release again with lld installed: -U TARNWICK_HAVE_LLD)"
+  grep tarnwick "$root/cmake/jump-order.txt" >"$listed"
+  nm --defined-only "$binary" >"$symbols"
+  # Each listed function's address, in the list's order: each must be at or above the one before
+  # (two names of one function share an address). Addresses are fixed-width hexadecimal, compared
+  # as text ("x" before each, so that awk never reads one such as 2513e0 as a number).
+  awk 'FNR == NR { address[$3] = "x" $1; next }
+    !($1 in address) { missing = missing " " $1; next }
+    address[$1] < previous { disorder = $1 }
+    { previous = address[$1] }
+    END {
+      if (missing != "") { print "names functions that the program no longer has:" missing; exit 1 }
+      if (disorder != "") { print "is not in the binary in its order, from " disorder; exit 1 }
+    }' "$symbols" "$listed" >"$scratch/jump-order-check" ||
+    fail "cmake/jump-order.txt $(cut -c1-300 "$scratch/jump-order-check") (run scripts/jump-order.sh)"
+  echo "laid out for the jump: $(wc -l <"$listed") of the program's functions listed, all there, in order"
 }
 
 # release ARCHITECTURE PRESET MACHINE LAUNCHER...: build, check and pack one architecture.
@@ -117,7 +127,7 @@ release() {
 
   step "$architecture: check the binary"
   checkBinary "$build/tarnwick" "$machine" "$@"
-  [ "$architecture" != amd64 ] || checkJumpOrder "$build"
+  [ "$architecture" != amd64 ] || checkJumpOrder "$build/tarnwick"
 
   step "$architecture: tar.gz"
   local name="tarnwick-$version-linux-$architecture"
