@@ -45,12 +45,15 @@ cc="$(cacheValue "$root/build/release" CMAKE_C_COMPILER)"
 [ -n "$cc" ] || fail "no C compiler in build/release/CMakeCache.txt"
 "$cc" -O2 -static -Wall -Wextra -o "$out/floor.built" "$root/bench/floor.c"
 # Beside the floor: every system call that the jump makes, alone (bench/floor.c -DEVERY_CALL);
-# and the floor laid out as the release binary is, its C library's start in the jump's order
-# (lld, cmake/jump-order.txt), which shows how much of the layout's gain any program would get.
+# and the floor and the calls laid out as the release binary is, the C library's start in the
+# jump's order (lld, cmake/jump-order.txt): how much of the layout's gain any program would get,
+# and what the program around its calls costs when both are laid out alike.
 "$cc" -O2 -static -Wall -Wextra -DEVERY_CALL -o "$out/calls.built" "$root/bench/floor.c"
-"$cc" -O2 -static -Wall -Wextra -ffunction-sections -fuse-ld=lld \
-  -Wl,--symbol-ordering-file="$root/cmake/jump-order.txt" -Wl,--no-warn-symbol-ordering \
-  -o "$out/floor-laid-out.built" "$root/bench/floor.c"
+laidOut=(-ffunction-sections -fuse-ld=lld "-Wl,--symbol-ordering-file=$root/cmake/jump-order.txt"
+  "-Wl,--no-warn-symbol-ordering")
+"$cc" -O2 -static -Wall -Wextra "${laidOut[@]}" -o "$out/floor-laid-out.built" "$root/bench/floor.c"
+"$cc" -O2 -static -Wall -Wextra -DEVERY_CALL "${laidOut[@]}" -o "$out/calls-laid-out.built" \
+  "$root/bench/floor.c"
 "$cc" -O2 -Wall -Wextra -o "$out/runner" "$root/bench/runner.c"
 cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 [ -n "$cxx" ] || fail "no C++ compiler in build/release/CMakeCache.txt"
@@ -61,7 +64,7 @@ cxx="$(cacheValue "$root/build/release" CMAKE_CXX_COMPILER)"
 # placement's luck.
 cp "$root/build/release/tarnwick" "$out/tarnwick.built"
 sources=(tarnwick:tarnwick.built twin:tarnwick.built floor:floor.built startup:startup.built
-  calls:calls.built floor-laid-out:floor-laid-out.built)
+  calls:calls.built floor-laid-out:floor-laid-out.built calls-laid-out:calls-laid-out.built)
 placeBinaries() {
   local entry
   for entry in "${sources[@]}"; do
@@ -152,6 +155,7 @@ checkJump "$nwork/DOORS.TMP" "$bin/floor" "$node"
 checkJump "$nwork/DOORS.TMP" "$bin/twin" "$node" files
 checkJump "$nwork/DOORS.TMP" "$bin/calls" "$node"
 checkJump "$nwork/DOORS.TMP" "$bin/floor-laid-out" "$node"
+checkJump "$nwork/DOORS.TMP" "$bin/calls-laid-out" "$node"
 for label in "${olderLabels[@]}"; do
   checkJump "$nwork/DOORS.TMP" "$bin/tarnwick-$label" "$node" files
 done
@@ -184,6 +188,7 @@ groupOf() {
     floor-terminal) group=("${onTerminal[@]}" floor-terminal "$bin/floor" "$node") ;;
     calls) group=(calls "$bin/calls" "$node") ;;
     floor-laid-out) group=(floor-laid-out "$bin/floor-laid-out" "$node") ;;
+    calls-laid-out) group=(calls-laid-out "$bin/calls-laid-out" "$node") ;;
     true) group=(true /bin/true) ;;
     startup) group=(startup "$bin/startup") ;;
     jump.sh) group=(jump.sh /bin/sh "$root/bench/jump.sh" NODE1 FILES) ;;
@@ -253,7 +258,7 @@ echo "Timing each pair alone: $repeats repeats of $rounds rounds ($slowRounds fo
 # the realistic jump against a second file of its own bytes.
 fastPairs=(relative:floor realistic:floor-absolute terminal:floor-absolute
   terminal:floor-terminal terminal:realistic realistic:relative realistic:twin
-  calls:floor-absolute realistic:calls floor-laid-out:floor-absolute)
+  calls:floor-absolute realistic:calls floor-laid-out:floor-absolute realistic:calls-laid-out)
 for label in "${olderLabels[@]}"; do
   fastPairs+=("realistic:realistic@$label" "relative:relative@$label" "terminal:terminal@$label")
 done
@@ -384,6 +389,7 @@ timePair "$lookupRounds" other100000 exact100000
 # Each variable of the environment costs the C library's start some hundreds of instructions, so
 # both runs have none; the jump less the floor on the same path is the program's own.
 instructions() {
+  setMenuCode "$nwork/DOORS.TMP" 4
   env -i valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$@" </dev/null \
     2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
 }
@@ -398,6 +404,7 @@ if command -v valgrind >/dev/null; then
   # The 4 KiB pages of code a run goes through (valgrind's lackey, env -i; valgrind shows the
   # processor as Intel's, so the C library's start takes its Intel paths here).
   codePages() {
+    setMenuCode "$nwork/DOORS.TMP" 4
     env -i valgrind --tool=lackey --trace-mem=yes --log-file="$out/lackey.trace" "$@" \
       </dev/null >/dev/null 2>&1
     awk '$1 == "I" { split($2, address, ","); pages[substr(address[1], 1, length(address[1]) - 3)] = 1 }
@@ -526,6 +533,8 @@ quickFlag=()
   timedRow floor-laid-out floor-absolute \
     "the floor laid out as the release binary is (lld, cmake/jump-order.txt), that path" \
     "floor on that path"
+  timedRow realistic calls-laid-out \
+    "the realistic jump against its system calls alone, both laid out alike" "its calls laid out"
   what="the same jump on a terminal (pty, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8; cursor"
   what+=" queries answered per run: $terminalQueries; $terminalBytes bytes drawn; $callsTerminal"
   what+=" system calls)"
